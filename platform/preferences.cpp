@@ -1,0 +1,143 @@
+#include "preferences.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "resources.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string errno_text() { return std::strerror(errno); }
+
+Status sync_folder(const fs::path& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return Error{folder.string() + ": cannot open folder: " + errno_text()};
+    int rc = ::fsync(fd);
+    ::close(fd);
+    if (rc != 0) return Error{folder.string() + ": cannot flush folder: " + errno_text()};
+    return Ok{};
+}
+
+Status write_and_sync(const fs::path& file, std::string_view content) {
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return Error{file.string() + ": cannot create: " + errno_text()};
+    std::size_t written = 0;
+    while (written < content.size()) {
+        ssize_t n = ::write(fd, content.data() + written, content.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            std::string reason = errno_text();
+            ::close(fd);
+            return Error{file.string() + ": write failed: " + reason};
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        std::string reason = errno_text();
+        ::close(fd);
+        return Error{file.string() + ": cannot flush: " + reason};
+    }
+    if (::close(fd) != 0) return Error{file.string() + ": close failed: " + errno_text()};
+    return Ok{};
+}
+
+fs::path with_suffix(const fs::path& file, std::string_view suffix) {
+    return file.parent_path() / (file.filename().string() + std::string(suffix));
+}
+
+} // namespace
+
+Status write_file_atomically(const fs::path& file, std::string_view content) {
+    fs::path temporary = with_suffix(file, ".tmp");
+    if (auto ok = write_and_sync(temporary, content); !ok) return ok;
+    if (::rename(temporary.c_str(), file.c_str()) != 0) {
+        std::string reason = errno_text();
+        ::unlink(temporary.c_str());
+        return Error{file.string() + ": cannot replace: " + reason};
+    }
+    return sync_folder(file.parent_path());
+}
+
+Preferences::Preferences(fs::path folder) : m_folder(std::move(folder)) {
+    std::error_code ec;
+    fs::create_directories(m_folder, ec);
+    m_file = m_folder / kFileName;
+    if (auto current = read_store(m_file, true)) {
+        m_values = std::move(*current);
+    } else if (auto previous = read_store(with_suffix(m_file, ".prev"), false)) {
+        m_values = std::move(*previous);
+        if (!m_load_warnings.empty()) m_load_warnings += "; ";
+        m_load_warnings += "using the previous good store " + with_suffix(m_file, ".prev").string();
+    }
+}
+
+std::optional<nlohmann::ordered_json> Preferences::read_store(const fs::path& file,
+                                                              bool move_aside_if_bad) {
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return std::nullopt;
+    auto text = read_file(file);
+    std::string problem;
+    if (!text) {
+        problem = text.error().message;
+    } else {
+        auto parsed = parse_json(*text, file.string());
+        if (parsed && parsed->is_object()) return std::move(*parsed);
+        problem = parsed ? file.string() + ": not a JSON object" : parsed.error().message;
+    }
+    if (!m_load_warnings.empty()) m_load_warnings += "; ";
+    m_load_warnings += problem;
+    if (move_aside_if_bad) {
+        fs::path aside = with_suffix(file, ".bad");
+        fs::rename(file, aside, ec);
+        m_load_warnings += " (moved aside to " + aside.string() + ")";
+    }
+    return std::nullopt;
+}
+
+bool Preferences::has_key(std::string_view key) const { return m_values.contains(key); }
+
+std::string Preferences::get_string(std::string_view key, std::string fallback) const {
+    auto it = m_values.find(key);
+    return it != m_values.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
+int Preferences::get_int(std::string_view key, int fallback) const {
+    auto it = m_values.find(key);
+    return it != m_values.end() && it->is_number_integer() ? it->get<int>() : fallback;
+}
+
+float Preferences::get_float(std::string_view key, float fallback) const {
+    auto it = m_values.find(key);
+    return it != m_values.end() && it->is_number() ? it->get<float>() : fallback;
+}
+
+void Preferences::set_string(std::string_view key, std::string value) {
+    m_values[std::string(key)] = std::move(value);
+}
+void Preferences::set_int(std::string_view key, int value) { m_values[std::string(key)] = value; }
+void Preferences::set_float(std::string_view key, float value) { m_values[std::string(key)] = value; }
+void Preferences::delete_key(std::string_view key) { m_values.erase(std::string(key)); }
+void Preferences::delete_all() { m_values = nlohmann::ordered_json::object(); }
+
+Status Preferences::save() {
+    std::string content = m_values.dump(1, '\t');
+    std::error_code ec;
+    // Keep the current store as the previous good one before replacing it.
+    if (fs::exists(m_file, ec)) {
+        auto current = read_file(m_file);
+        if (current && parse_json(*current, m_file.string())) {
+            if (auto ok = write_file_atomically(with_suffix(m_file, ".prev"), *current); !ok)
+                return ok;
+        }
+    }
+    return write_file_atomically(m_file, content);
+}
+
+} // namespace platform

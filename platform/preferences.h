@@ -1,0 +1,55 @@
+#pragma once
+// The preferences store: string keys to string, integer or float values, kept in memory and
+// written to one file in the data folder on save(). A save writes a temporary file, flushes it
+// to disk and renames it over the store, after keeping the previous good file beside it, so a
+// crash at any moment leaves the old or the new store whole. A store file that does not parse
+// is moved aside and the previous good one is used.
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "result.h"
+
+namespace platform {
+
+class Preferences {
+public:
+    // Reads the store in `folder` (created if missing). Problems met while reading are kept in
+    // `load_warnings()`; the store then starts from the best file left, or empty.
+    explicit Preferences(std::filesystem::path folder);
+
+    bool has_key(std::string_view key) const;
+    std::string get_string(std::string_view key, std::string fallback = {}) const;
+    int get_int(std::string_view key, int fallback = 0) const;
+    float get_float(std::string_view key, float fallback = 0) const;
+    void set_string(std::string_view key, std::string value);
+    void set_int(std::string_view key, int value);
+    void set_float(std::string_view key, float value);
+    void delete_key(std::string_view key);
+    void delete_all();
+
+    Status save();
+
+    const std::filesystem::path& file() const { return m_file; }
+    const std::string& load_warnings() const { return m_load_warnings; }
+
+    static constexpr std::string_view kFileName = "preferences.json";
+
+private:
+    std::optional<nlohmann::ordered_json> read_store(const std::filesystem::path& file,
+                                                     bool move_aside_if_bad);
+
+    std::filesystem::path m_folder;
+    std::filesystem::path m_file;
+    nlohmann::ordered_json m_values = nlohmann::ordered_json::object();
+    std::string m_load_warnings;
+};
+
+// Writes `content` to `file` so that a crash leaves either the old or the new file whole:
+// temporary file, flush to disk, rename, flush of the folder.
+Status write_file_atomically(const std::filesystem::path& file, std::string_view content);
+
+} // namespace platform
