@@ -12,8 +12,8 @@
 
 namespace platform {
 
-// 24-bit RGB pixels, rows from the top.
-struct Image {
+// 24-bit RGB pixels, rows from the top (a screen capture, a picture to draw).
+struct Texture {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgb;
@@ -30,7 +30,7 @@ public:
     // The application asked to quit; the backend ends the run after this frame.
     virtual void request_quit() = 0;
     // The screen as last drawn; empty where nothing is drawn (headless).
-    virtual Image capture_screen() = 0;
+    virtual Texture capture_screen() = 0;
     virtual void set_target_frame_rate(int /*fps*/) {}
     // A full collection of unreferenced memory; nothing to do for most backends.
     virtual void collect_memory() {}

@@ -161,6 +161,12 @@ bool Engine::has_scene(std::string_view name) const {
     return m_scene_builders.find(name) != m_scene_builders.end();
 }
 
+Status Engine::open_first_scene(const std::string& name) {
+    if (!has_scene(name)) return Error{"unknown scene \"" + name + "\""};
+    activate_scene(name);
+    return Ok{};
+}
+
 Status Engine::load_scene(const std::string& name) {
     if (!has_scene(name)) return Error{"unknown scene \"" + name + "\""};
     m_pending_scene = name;
@@ -182,6 +188,19 @@ bool Engine::scene_change_pending() const {
 Object* Engine::find_object(std::string_view path) const {
     if (Object* found = m_active_scene->find(path)) return found;
     return m_persistent_scene->find(path);
+}
+
+std::vector<Object*> Engine::find_objects_with_tag(std::string_view tag) const {
+    std::vector<Object*> found;
+    auto visit = [&](auto& self, Object& object) -> void {
+        if (!object.active_in_hierarchy()) return;
+        if (object.tag() == tag) found.push_back(&object);
+        for (std::size_t i = 0; i < object.child_count(); ++i) self(self, object.child(i));
+    };
+    for_each_loaded_scene([&](const Scene& scene) {
+        for (const auto& root : scene.roots()) visit(visit, *root);
+    });
+    return found;
 }
 
 void Engine::post(std::function<void()> work) {
@@ -253,7 +272,7 @@ void Engine::run_starts_and_updates() {
             c->start();
         }
     }
-    for (auto& module : m_modules) module->pointer_events();
+    for (std::size_t m = 0; m < m_modules.size(); ++m) m_modules[m]->pointer_events();
     count = m_components.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = m_components[i];
@@ -283,7 +302,7 @@ void Engine::remove_destroyed() {
 }
 
 void Engine::activate_scene(const std::string& name) {
-    for (auto& module : m_modules) module->before_scene_change();
+    for (std::size_t m = 0; m < m_modules.size(); ++m) m_modules[m]->before_scene_change();
     for (const auto& root : m_active_scene->roots()) root->run_destroy_hooks();
     m_active_scene.reset();
     m_active_scene = std::make_unique<Scene>(name, true);
@@ -337,7 +356,7 @@ void Engine::run_frame(FrameInput& input, double time_step) {
     m_time.m_time = m_time.m_base_time +
                     static_cast<double>(m_time.m_frame - m_time.m_base_frame) * time_step;
     m_scheduler.begin_frame(m_time.m_frame, m_time.m_time);
-    for (auto& module : m_modules) module->after_time_advance(dt);
+    for (std::size_t m = 0; m < m_modules.size(); ++m) m_modules[m]->after_time_advance(dt);
 
     // 3. Fixed steps.
     run_fixed_steps();
@@ -349,10 +368,10 @@ void Engine::run_frame(FrameInput& input, double time_step) {
     m_scheduler.resume_frame_waits();
 
     // 6. Tweens and animations.
-    for (auto& module : m_modules) module->animate(dt);
+    for (std::size_t m = 0; m < m_modules.size(); ++m) m_modules[m]->animate(dt);
 
     // 7. Render.
-    for (auto& module : m_modules) module->render();
+    for (std::size_t m = 0; m < m_modules.size(); ++m) m_modules[m]->render();
 
     // 8. End of frame.
     m_scheduler.resume_end_of_frame();

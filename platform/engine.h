@@ -77,6 +77,9 @@ public:
     virtual void animate(float /*dt*/) {}
     virtual void render() {}
     virtual void before_scene_change() {}
+    // Finish background work now, so its results land in a fixed frame. Deterministic runs
+    // (the headless backend) call it before every frame; the desktop never does.
+    virtual void settle() {}
 };
 
 enum class ApplicationEvent { Background, Foreground, Quit };
@@ -122,6 +125,8 @@ public:
     // Scenes.
     void register_scene(std::string name, SceneBuilder builder);
     bool has_scene(std::string_view name) const;
+    // Opens the first scene before any frame has run (the application's boot).
+    Status open_first_scene(const std::string& name);
     // Replaces the active scene at the end of this frame.
     Status load_scene(const std::string& name);
     // Prepares the scene; it is activated at the end of the first frame in which activation
@@ -145,6 +150,8 @@ public:
                     if (c->object().active_in_hierarchy()) return t;
         return nullptr;
     }
+    // Active objects of the loaded scenes that carry `tag`.
+    std::vector<Object*> find_objects_with_tag(std::string_view tag) const;
     // Finds an object by path, "Root/Child/...", in the active scene, then the persistent one.
     Object* find_object(std::string_view path) const;
 
@@ -153,6 +160,7 @@ public:
     T& module() {
         auto it = m_module_index.find(typeid(T));
         if (it != m_module_index.end()) return static_cast<T&>(*m_modules[it->second]);
+        // Modules are stepped by index, so one may be added while another runs.
         m_module_index.emplace(typeid(T), m_modules.size());
         m_modules.push_back(std::make_unique<T>(*this));
         return static_cast<T&>(*m_modules.back());
@@ -169,6 +177,10 @@ public:
 
     void trace(std::string_view event, nlohmann::ordered_json fields = nlohmann::ordered_json::object());
 
+    // Every module's settle(): see EngineModule.
+    void settle_background_work() {
+        for (std::size_t m = 0; m < m_modules.size(); ++m) m_modules[m]->settle();
+    }
     // Runs one whole frame with this input and time step.
     // The step is exact (1/fps); game code reads it as a 32-bit float.
     void run_frame(FrameInput& input, double time_step);

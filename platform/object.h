@@ -89,6 +89,8 @@ public:
     Engine& engine() const { return *m_engine; }
     const std::string& name() const { return m_name; }
     void set_name(std::string name) { m_name = std::move(name); }
+    const std::string& tag() const { return m_tag; }
+    void set_tag(std::string tag) { m_tag = std::move(tag); }
     // Objects made by the engine for itself (hidden singletons) are left out of dumps.
     bool hidden() const { return m_hidden; }
     void set_hidden(bool hidden) { m_hidden = hidden; }
@@ -186,6 +188,7 @@ private:
 
     Engine* m_engine;
     std::string m_name;
+    std::string m_tag;
     Scene* m_scene = nullptr; // set on roots only
     Object* m_parent = nullptr;
     std::vector<std::unique_ptr<Object>> m_children;

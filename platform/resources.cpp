@@ -59,6 +59,8 @@ Result<nlohmann::ordered_json> Resources::load_json(std::string_view path) const
 }
 
 Result<std::string> read_file(const fs::path& file) {
+    std::error_code ec;
+    if (fs::is_directory(file, ec)) return Error{file.string() + ": is a folder, not a file"};
     std::ifstream in(file, std::ios::binary);
     if (!in) return Error{file.string() + ": cannot open: " + std::strerror(errno)};
     std::ostringstream content;

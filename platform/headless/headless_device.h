@@ -28,7 +28,7 @@ public:
     std::string language() const override { return m_language; }
     void open_url(const std::string& address) override { m_opened.push_back(address); }
     void request_quit() override { m_quit_requested = true; }
-    Image capture_screen() override { return Image{m_screen.width, m_screen.height, {}}; }
+    Texture capture_screen() override { return Texture{}; }
     void trace(std::uint64_t frame, std::string_view event,
                const nlohmann::ordered_json& fields) override;
 

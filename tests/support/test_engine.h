@@ -46,7 +46,10 @@ public:
     // The next frame's input; consumed by step().
     platform::FrameInput& next_input() { return m_input; }
     void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) m_engine->run_frame(m_input, 1.0 / 50.0);
+        for (int i = 0; i < frames; ++i) {
+            m_engine->settle_background_work();
+            m_engine->run_frame(m_input, 1.0 / 50.0);
+        }
     }
 
 private:

@@ -1,0 +1,28 @@
+#pragma once
+// A full-screen overlay with one line of text, shown while the player waits for something
+// they cannot hurry (a music download). It fades in and out in about 0.2 s.
+
+#include <array>
+#include <string>
+
+#include "app/mono_singleton.h"
+#include "platform/sequence.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphics.h"
+
+enum class LoadingMessageType : std::int32_t {
+    Music_Downloading = 0,
+};
+
+class Loading : public MonoSingleton<Loading> {
+public:
+    std::array<std::string, 1> warningMessage{"Loading_Music_Downloading"};
+    platform::Handle<platform::CanvasGroup> loadingUI;
+    platform::Handle<platform::Text> loadingText;
+    platform::SequenceHandle loadingFadeCoroutine;
+
+    void ShowLoading(LoadingMessageType loadingType);
+    void HideLoading();
+    platform::Sequence FadeInLoading();
+    platform::Sequence FadeOutLoading();
+};

@@ -1,0 +1,45 @@
+#include "app/scene_loading.h"
+
+#include "platform/engine.h"
+
+using platform::EndOfFrame;
+using platform::Seconds;
+
+platform::Animator* SceneLoading::Player(LoadingType type) const {
+    auto index = static_cast<std::size_t>(static_cast<int>(type));
+    if (type == LoadingType::None || index >= loadingAnimation.size()) return nullptr;
+    return loadingAnimation[index].get();
+}
+
+platform::Sequence SceneLoading::LoadingStart(LoadingType type) {
+    platform::Animator* player = Player(type);
+    if (!player) co_return;
+    player->object().set_active(true);
+    (void)player->play("LoadingStart");
+    co_await EndOfFrame();
+    if (platform::Animator* covering = Player(type))
+        co_await Seconds(covering->current_state_length(0));
+}
+
+platform::Sequence SceneLoading::LoadingEnd(LoadingType type) {
+    platform::Animator* player = Player(type);
+    if (!player) co_return;
+    (void)player->play("LoadingEnd");
+    co_await EndOfFrame();
+    if (platform::Animator* uncovering = Player(type))
+        co_await Seconds(uncovering->current_state_length(0));
+    if (platform::Animator* done = Player(type)) done->object().set_active(false);
+}
+
+void SceneLoading_Dissolve::SetImageByScreenShot() { start_sequence(RecordFrame()); }
+
+void SceneLoading_Dissolve::EndLoading() {
+    loadingTexture.reset();
+    if (platform::Image* shown = image.get()) shown->set_texture(nullptr);
+}
+
+platform::Sequence SceneLoading_Dissolve::RecordFrame() {
+    co_await EndOfFrame();
+    loadingTexture = std::make_shared<platform::Texture>(engine().device().capture_screen());
+    if (platform::Image* shown = image.get()) shown->set_texture(loadingTexture);
+}

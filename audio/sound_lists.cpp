@@ -1,0 +1,29 @@
+#include "audio/sound_lists.h"
+
+namespace {
+
+void Fill(std::map<std::string, AudioClipRef, std::less<>>& map, const std::vector<AudioClipRef>& list) {
+    for (const AudioClipRef& clip : list)
+        if (clip) map[clip->name()] = clip;
+}
+
+AudioClipRef Find(const std::map<std::string, AudioClipRef, std::less<>>& map, std::string_view name) {
+    auto it = map.find(name);
+    return it == map.end() ? nullptr : it->second;
+}
+
+} // namespace
+
+void MusicList::awake() {
+    MonoSingleton<MusicList>::awake();
+    Fill(dicMusicList, listMusicClip);
+}
+
+AudioClipRef MusicList::GetMusic(std::string_view type) const { return Find(dicMusicList, type); }
+
+void SFXList::awake() {
+    MonoSingleton<SFXList>::awake();
+    Fill(dicSFXList, listSFXClip);
+}
+
+AudioClipRef SFXList::GetSFX(std::string_view type) const { return Find(dicSFXList, type); }

@@ -1,0 +1,131 @@
+// The `tapline` executable: plays the game, or runs one of the tool commands.
+
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "cli/game_commands.h"
+#include "cli/options.h"
+#include "songs/check_chart.h"
+#include "platform/headless/headless_device.h"
+#include "platform/headless/headless_runner.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tapline [headless|check-chart|simulate] [options]\n"
+    "  tapline                       play in a window (the headless demo without a display)\n"
+    "  tapline headless [--script FILE|-] [--demo] [--screen WxH] [--fps N] [--max-frames N]\n"    "  tapline check-chart FILE...    check note charts\n"
+    "common options: --data-dir DIR --assets DIR --language en|ko --settings FILE --seed N\n";
+
+int BadArguments(const std::string& message) {
+    std::fprintf(stderr, "tapline: %s\n%s", message.c_str(), kUsage);
+    return 2;
+}
+
+// The first run of a fresh player, as far as the game goes so far.
+constexpr const char* kDemoScript = "until scene Lobby\n"
+                                    "frames 100\n";
+
+int RunHeadless(std::vector<std::string> args, const CommonOptions& common) {
+    std::optional<std::string> script;
+    bool demo = false;
+    platform::ScreenSize screen{720, 1280};
+    platform::HeadlessRunner::Options runOptions;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= args.size()) return std::nullopt;
+            return args[++i];
+        };
+        if (arg == "--demo") {
+            demo = true;
+        } else if (arg == "--script") {
+            script = value();
+            if (!script) return BadArguments("--script needs a file name or -");
+        } else if (arg == "--screen") {
+            auto v = value();
+            int w = 0, h = 0;
+            char x = 0;
+            if (!v || std::sscanf(v->c_str(), "%d%c%d", &w, &x, &h) != 3 || x != 'x' || w <= 0 ||
+                h <= 0)
+                return BadArguments("--screen takes WxH, for example 720x1280");
+            screen = {w, h};
+        } else if (arg == "--fps" || arg == "--max-frames") {
+            auto v = value();
+            auto n = v ? platform::HeadlessRunner::parse_count(*v, arg)
+                       : platform::Result<long long>(platform::Error{arg + " needs a value"});
+            if (!n || (arg == "--fps" && (*n < 1 || *n > 1000)))
+                return BadArguments(arg + " takes a whole number" +
+                                    (arg == "--fps" ? std::string(" from 1 to 1000") : ""));
+            if (arg == "--fps") runOptions.fps = static_cast<int>(*n);
+            if (arg == "--max-frames") runOptions.max_frames = *n;
+        } else {
+            return BadArguments("unknown option " + arg);
+        }
+    }
+    if (demo && script) return BadArguments("--demo and --script exclude each other");
+
+    std::unique_ptr<std::istream> scriptFile;
+    std::istringstream demoScript(kDemoScript);
+    std::istream* input = &std::cin;
+    if (demo) {
+        input = &demoScript;
+    } else if (script && *script != "-") {
+        scriptFile = std::make_unique<std::ifstream>(*script);
+        if (!*scriptFile) return BadArguments("cannot read the script " + *script);
+        input = scriptFile.get();
+    }
+
+    TemporaryFolder temporary("headless");
+    std::filesystem::path dataFolder = common.dataDir ? *common.dataDir : temporary.path();
+    auto device = std::make_unique<platform::HeadlessDevice>(screen, ChooseLanguage(common));
+    device->set_keep_trace(false);
+    device->set_trace_stream(&std::cout);
+    platform::HeadlessDevice& deviceRef = *device;
+    platform::EngineConfig config = MakeEngineConfig(common, dataFolder);
+    config.time_step = 1.0 / runOptions.fps;
+    platform::Engine engine(std::move(device), config);
+    if (auto started = StartApplication(engine); !started) {
+        std::fprintf(stderr, "tapline: %s\n", started.error().message.c_str());
+        return 1;
+    }
+    platform::HeadlessRunner runner(engine, deviceRef, runOptions);
+    AddGameCommands(runner);
+    int code = runner.run_script(*input);
+    std::cout.flush();
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    auto common = TakeCommonOptions(args);
+    if (!common) return BadArguments(common.error().message);
+    std::string command = args.empty() ? "" : args.front();
+    if (!args.empty() && command.rfind("--", 0) != 0) args.erase(args.begin());
+    else command = "";
+
+    if (command == "headless") return RunHeadless(args, *common);
+    if (command == "check-chart") return tapline::run_check_chart(args, std::cout, std::cerr);
+    if (command == "help" || command == "--help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (command.empty()) {
+        if (!args.empty()) return BadArguments("unknown option " + args.front());
+        const char* display = std::getenv("DISPLAY");
+        std::fprintf(stderr, "tapline: %s; running the headless demo\n",
+                     display && *display ? "the desktop window is not part of this build yet"
+                                         : "no display available");
+        return RunHeadless({"--demo"}, *common);
+    }
+    return BadArguments("unknown command " + command);
+}

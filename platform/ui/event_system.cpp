@@ -1,0 +1,320 @@
+#include "event_system.h"
+
+#include <algorithm>
+#include <string>
+
+#include "canvas.h"
+#include "controls.h"
+#include "graphics.h"
+#include "platform/camera.h"
+#include "pointer_collider.h"
+#include "rect_transform.h"
+#include "scroll_rect.h"
+
+namespace platform {
+
+namespace {
+
+// The topmost element in this subtree that catches the point: children before their parent,
+// later children before earlier ones (the reverse of drawing order).
+Object* hit_test(Object& object, Vec2 point) {
+    if (!object.active_in_hierarchy()) return nullptr;
+    Graphic* target = nullptr;
+    for (const auto& component : object.components()) {
+        if (!component->is_active_and_enabled()) continue;
+        Component* c = component.get();
+        if (auto* group = dynamic_cast<CanvasGroup*>(c)) {
+            if (!group->blocks_raycasts()) return nullptr;
+        } else if (dynamic_cast<RectMask*>(c)) {
+            auto* rt = object.get_component<RectTransform>();
+            if (rt && !rt->contains_screen_point(point)) return nullptr;
+        } else if (auto* graphic = dynamic_cast<Graphic*>(c); graphic && !target) {
+            if (graphic->raycast_target()) target = graphic;
+        }
+    }
+    for (std::size_t i = object.child_count(); i-- > 0;)
+        if (Object* hit = hit_test(object.child(i), point)) return hit;
+    if (target && target->contains_screen_point(point)) return &object;
+    return nullptr;
+}
+
+void find_root_canvases(Object& object, std::vector<Canvas*>& out) {
+    if (!object.active_in_hierarchy()) return;
+    if (auto* canvas = object.get_component<Canvas>(); canvas && canvas->is_active_and_enabled()) {
+        out.push_back(canvas);
+        return;
+    }
+    for (std::size_t i = 0; i < object.child_count(); ++i)
+        find_root_canvases(object.child(i), out);
+}
+
+void find_world_cameras(Object& object, std::vector<Camera*>& out) {
+    if (!object.active_in_hierarchy()) return;
+    for (const auto& component : object.components())
+        if (auto* camera = dynamic_cast<Camera*>(component.get());
+            camera && camera->is_active_and_enabled() && camera->space == CameraSpace::World)
+            out.push_back(camera);
+    for (std::size_t i = 0; i < object.child_count(); ++i)
+        find_world_cameras(object.child(i), out);
+}
+
+// The collider under the world point nearest the camera; later in the hierarchy wins ties.
+void hit_colliders(Object& object, Vec3 point, Object*& best, float& best_z) {
+    if (!object.active_in_hierarchy()) return;
+    for (const auto& component : object.components())
+        if (auto* collider = dynamic_cast<PointerCollider*>(component.get());
+            collider && collider->is_active_and_enabled() &&
+            collider->contains_world_point(point)) {
+            float z = object.position().z;
+            if (!best || z <= best_z) {
+                best = &object;
+                best_z = z;
+            }
+        }
+    for (std::size_t i = 0; i < object.child_count(); ++i)
+        hit_colliders(object.child(i), point, best, best_z);
+}
+
+bool in_viewport(const Camera& camera, Vec2 screen) {
+    Vec3 v = camera.screen_to_viewport(Vec3(screen));
+    return v.x >= 0 && v.x <= 1 && v.y >= 0 && v.y <= 1;
+}
+
+} // namespace
+
+void EventSystem::gather_canvases() {
+    m_canvases.clear();
+    m_engine.for_each_loaded_scene([&](const Scene& scene) {
+        for (const auto& root : scene.roots())
+            find_root_canvases(*root, m_canvases);
+    });
+    sort_by_drawing_order(m_canvases);
+    for (Canvas* canvas : m_canvases)
+        canvas->refresh();
+}
+
+Object* EventSystem::raycast(Vec2 screen) {
+    gather_canvases();
+    for (std::size_t i = m_canvases.size(); i-- > 0;)
+        if (Object* hit = hit_test(m_canvases[i]->object(), screen)) return hit;
+    return raycast_world(screen);
+}
+
+Object* EventSystem::raycast_world(Vec2 screen) {
+    m_cameras.clear();
+    m_engine.for_each_loaded_scene([&](const Scene& scene) {
+        for (const auto& root : scene.roots())
+            find_world_cameras(*root, m_cameras);
+    });
+    // Highest depth first, ties in scene order; in place (there are only a few).
+    for (std::size_t i = 1; i < m_cameras.size(); ++i)
+        for (std::size_t j = i; j > 0 && m_cameras[j - 1]->depth < m_cameras[j]->depth; --j)
+            std::swap(m_cameras[j - 1], m_cameras[j]);
+    for (Camera* camera : m_cameras) {
+        if (!in_viewport(*camera, screen)) continue;
+        Vec3 point = camera->screen_to_world(Vec3(screen));
+        Object* best = nullptr;
+        float best_z = 0;
+        m_engine.for_each_loaded_scene([&](const Scene& scene) {
+            for (const auto& root : scene.roots())
+                hit_colliders(*root, point, best, best_z);
+        });
+        if (best) return best;
+    }
+    return nullptr;
+}
+
+Vec2 EventSystem::screen_point_of(Object& element) {
+    if (auto* rt = element.get_component<RectTransform>()) return rt->screen_center();
+    m_cameras.clear();
+    m_engine.for_each_loaded_scene([&](const Scene& scene) {
+        for (const auto& root : scene.roots())
+            find_world_cameras(*root, m_cameras);
+    });
+    auto top =
+        std::max_element(m_cameras.begin(), m_cameras.end(),
+                         [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    if (top != m_cameras.end()) return (*top)->world_to_screen(element.position()).xy();
+    return element.position().xy();
+}
+
+void EventSystem::pointer_events() {
+    const Input& input = m_engine.input();
+    if (m_source == Source::Touch) {
+        const Touch* touch = nullptr;
+        for (const Touch& t : input.touches())
+            if (t.finger_id == m_finger) {
+                touch = &t;
+                break;
+            }
+        if (!touch) {
+            finish(m_event.position, Release::Cancel); // the finger was lost
+        } else if (touch->phase == TouchPhase::Began) {
+            finish(m_event.position, Release::Cancel); // its end was never seen
+            begin(Source::Touch, touch->finger_id, touch->position);
+        } else {
+            move(m_event, touch->position);
+            if (touch->phase == TouchPhase::Ended) finish(touch->position, Release::Normal);
+            if (touch->phase == TouchPhase::Canceled) finish(touch->position, Release::Cancel);
+        }
+        return;
+    }
+    if (m_source == Source::Mouse) {
+        const PointerState& mouse = input.pointer();
+        move(m_event, mouse.position);
+        if (mouse.released || !mouse.held) finish(mouse.position, Release::Normal);
+        return;
+    }
+    if (!input.touches().empty()) {
+        const Touch& first = input.touches().front();
+        if (first.phase == TouchPhase::Began) begin(Source::Touch, first.finger_id, first.position);
+        return;
+    }
+    const PointerState& mouse = input.pointer();
+    if (mouse.pressed) {
+        begin(Source::Mouse, -1, mouse.position);
+        if (mouse.released || !mouse.held) finish(mouse.position, Release::Normal);
+    }
+}
+
+void EventSystem::begin(Source source, int pointer_id, Vec2 position) {
+    m_source = source;
+    m_finger = pointer_id;
+    press(m_event, raycast(position), position, pointer_id);
+}
+
+void EventSystem::finish(Vec2 position, Release how) {
+    bool may_click = how == Release::Normal && m_event.eligible_for_click && m_event.press_target;
+    release(m_event, may_click ? raycast(position) : nullptr, how);
+    m_source = Source::None;
+}
+
+void EventSystem::press(PointerEvent& event, Object* hit, Vec2 position, int pointer_id) {
+    event = PointerEvent{};
+    event.pointer_id = pointer_id;
+    event.position = event.press_position = position;
+    event.hit = hit;
+    Object* pressed = execute_in_hierarchy<PointerDownHandler>(
+        hit, [&](PointerDownHandler& h) { h.on_pointer_down(event); });
+    if (!pressed) pressed = find_event_handler<PointerClickHandler>(hit);
+    event.press_target = pressed;
+    event.eligible_for_click = pressed != nullptr;
+    Object* drag = find_event_handler<DragHandler>(hit);
+    event.drag_target = drag;
+    execute_event<InitializePotentialDragHandler>(
+        drag, [&](InitializePotentialDragHandler& h) { h.on_initialize_potential_drag(event); });
+}
+
+void EventSystem::move(PointerEvent& event, Vec2 position) {
+    event.delta = position - event.position;
+    if (event.delta == Vec2{}) return;
+    event.position = position;
+    Object* drag = event.drag_target.get();
+    if (!drag) return;
+    if (!event.dragging) {
+        Vec2 travelled = position - event.press_position;
+        if (event.use_drag_threshold && travelled.length() < m_drag_threshold) return;
+        execute_event<BeginDragHandler>(drag, [&](BeginDragHandler& h) { h.on_begin_drag(event); });
+        event.dragging = true;
+    }
+    // A drag taken by another object than the press ends the press: no click.
+    if (Object* pressed = event.press_target.get(); pressed != drag) {
+        execute_event<PointerUpHandler>(pressed,
+                                        [&](PointerUpHandler& h) { h.on_pointer_up(event); });
+        event.press_target.reset();
+        event.eligible_for_click = false;
+    }
+    execute_event<DragHandler>(drag, [&](DragHandler& h) { h.on_drag(event); });
+}
+
+void EventSystem::release(PointerEvent& event, Object* hit, Release how) {
+    event.hit = hit;
+    Object* pressed = event.press_target.get();
+    execute_event<PointerUpHandler>(pressed, [&](PointerUpHandler& h) { h.on_pointer_up(event); });
+    if (how == Release::Normal && pressed && event.eligible_for_click &&
+        find_event_handler<PointerClickHandler>(hit) == pressed)
+        execute_event<PointerClickHandler>(
+            pressed, [&](PointerClickHandler& h) { h.on_pointer_click(event); });
+    if (event.dragging)
+        execute_event<EndDragHandler>(event.drag_target.get(),
+                                      [&](EndDragHandler& h) { h.on_end_drag(event); });
+    event = PointerEvent{};
+}
+
+Status EventSystem::click(Object& element) {
+    const std::string where = "click " + element.path();
+    if (!element.active_in_hierarchy()) return make_error(where, "the element is inactive");
+    if (const CanvasGroup* group = group_blocking_raycasts(element))
+        return make_error(where, "the pointer passes through it (the CanvasGroup on " +
+                                     group->object().path() + " does not block raycasts)");
+    if (const CanvasGroup* group = group_blocking_interaction(element))
+        return make_error(where, "it is not interactable (the CanvasGroup on " +
+                                     group->object().path() + " is not interactable)");
+    Object* target = find_event_handler<PointerDownHandler>(&element);
+    if (!target) target = find_event_handler<PointerClickHandler>(&element);
+    if (!target) target = find_event_handler<PointerUpHandler>(&element);
+    if (!target)
+        return make_error(where, "nothing handles a press on it (no click, pointer-down or "
+                                 "pointer-up handler on it or above it)");
+    for (Object* at = &element; at; at = at->parent()) {
+        for (const auto& component : at->components())
+            if (auto* control = dynamic_cast<Selectable*>(component.get());
+                control && control->is_active_and_enabled() && !control->interactable())
+                return make_error(where, "it is not interactable (" + at->path() +
+                                             " has interactable off)");
+        if (at == target) break;
+    }
+    Vec2 position = screen_point_of(element);
+    PointerEvent event;
+    press(event, &element, position, -1);
+    release(event, &element, Release::Normal);
+    return Ok{};
+}
+
+void EventSystem::add_scroll_rect(ScrollRect& scroll) {
+    for (const auto& entry : m_scroll_rects)
+        if (entry.get() == &scroll) return;
+    m_scroll_rects.push_back(Handle<ScrollRect>(scroll));
+}
+
+void EventSystem::remove_scroll_rect(ScrollRect& scroll) {
+    for (auto& entry : m_scroll_rects)
+        if (entry.get() == &scroll) entry.reset();
+    m_scroll_rects_removed = true;
+    if (!m_stepping) {
+        std::erase_if(m_scroll_rects, [](const Handle<ScrollRect>& h) { return !h; });
+        m_scroll_rects_removed = false;
+    }
+}
+
+void EventSystem::animate(float dt) {
+    m_stepping = true;
+    for (std::size_t i = 0; i < m_scroll_rects.size(); ++i)
+        if (ScrollRect* scroll = m_scroll_rects[i].get(); scroll && scroll->is_active_and_enabled())
+            scroll->step(dt);
+    m_stepping = false;
+    if (m_scroll_rects_removed) {
+        std::erase_if(m_scroll_rects, [](const Handle<ScrollRect>& h) { return !h; });
+        m_scroll_rects_removed = false;
+    }
+}
+
+void EventSystem::before_scene_change() {
+    // The finger may stay down across the change; what it pressed goes with the old scene.
+    m_event.press_target.reset();
+    m_event.drag_target.reset();
+    m_event.dragging = false;
+    m_event.eligible_for_click = false;
+}
+
+Status click(Engine& engine, Object& element) {
+    return engine.module<EventSystem>().click(element);
+}
+
+Status click(Engine& engine, std::string_view path) {
+    Object* element = engine.find_object(path);
+    if (!element) return make_error("click " + std::string(path), "no scene object at this path");
+    return click(engine, *element);
+}
+
+} // namespace platform

@@ -1,0 +1,25 @@
+#include "graphics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "pointer_collider.h"
+#include "rect_transform.h"
+
+namespace platform {
+
+bool Graphic::contains_screen_point(Vec2 screen) const {
+    auto* rt = get_component<RectTransform>();
+    return rt && rt->contains_screen_point(screen);
+}
+
+bool PointerCollider::contains_world_point(Vec3 world) const {
+    Vec2 local = object().inverse_transform_point(world).xy() - m_center;
+    return std::fabs(local.x) <= m_size.x / 2 && std::fabs(local.y) <= m_size.y / 2;
+}
+
+void Image::set_fill_amount(float amount) {
+    m_fill_amount = std::clamp(amount, 0.0f, 1.0f);
+}
+
+} // namespace platform

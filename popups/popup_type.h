@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/result.h"
+
+enum class PopupType : std::int32_t {
+    PopupNone = 0,
+    PopupTest = 1,
+    PopupGameMenu = 2,
+    PopupLobbyMenu = 3,
+    PopupWarning = 4,
+    PopupNoteTutorial = 5,
+    PopupTutorialBlocker = 6,
+    PopupGameOver = 7,
+    PopupResumeCount = 8,
+    PopupGameResult = 9,
+    PopupShop = 10,
+    PopupRateUs = 11,
+};
+
+std::string PopupTypeName(PopupType type);
+platform::Result<PopupType> ParsePopupType(std::string_view name);

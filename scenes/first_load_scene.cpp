@@ -1,0 +1,167 @@
+// The boot scene: its controller, and the managers that live for the whole run under one
+// object kept across scene loads.
+
+#include "app/dont_destory_object.h"
+#include "app/loading.h"
+#include "app/scene_control_manager.h"
+#include "app/scene_first_load.h"
+#include "app/scene_loading.h"
+#include "audio/sound_manager.h"
+#include "gameplay/object_generator.h"
+#include "localisation/localizing_string_manager.h"
+#include "platform/audio/audio_source.h"
+#include "platform/camera.h"
+#include "platform/motion/animator.h"
+#include "popups/back_blocking.h"
+#include "popups/popup_manager.h"
+#include "scenes/scene_kit.h"
+#include "scenes/scenes.h"
+#include "services/admob_manager.h"
+#include "ui/dynamic_canvas_scaler.h"
+#include "ui/ui_manager.h"
+
+using platform::Animator;
+using platform::CanvasGroup;
+using platform::Engine;
+using platform::Handle;
+using platform::Object;
+
+namespace {
+
+constexpr int kPopupSortOrder = 30;
+constexpr int kLoadingSortOrder = 90;
+constexpr int kTransitionSortOrder = 100;
+constexpr float kFadeLength = 0.3f;
+constexpr float kDissolveCoverLength = 0.1f;
+constexpr float kDissolveUncoverLength = 0.5f;
+
+platform::PropertyTrack AlphaTrack(CanvasGroup& group, float from, float to, float length) {
+    Handle<CanvasGroup> handle(group);
+    return {[handle](float alpha) {
+                if (CanvasGroup* g = handle.get()) g->set_alpha(alpha);
+            },
+            {{0, from}, {length, to}}};
+}
+
+Animator& BuildFade(Object& parent) {
+    Object& fade = kit::FullScreen(parent, "Fade");
+    kit::AddImage(fade, {0, 0, 0, 1});
+    auto& group = fade.add_component<CanvasGroup>();
+    group.set_alpha(0);
+    auto& animator = fade.add_component<Animator>();
+    (void)animator.add_state(
+        {.name = "LoadingStart", .length = kFadeLength, .tracks = {AlphaTrack(group, 0, 1, kFadeLength)}});
+    (void)animator.add_state(
+        {.name = "LoadingEnd", .length = kFadeLength, .tracks = {AlphaTrack(group, 1, 0, kFadeLength)}});
+    fade.set_active(false);
+    return animator;
+}
+
+Animator& BuildDissolve(Object& parent) {
+    Object& dissolve = kit::FullScreen(parent, "Dissolve");
+    auto& image = kit::AddImage(dissolve, {1, 1, 1, 1});
+    auto& group = dissolve.add_component<CanvasGroup>();
+    auto& owner = dissolve.add_component<SceneLoading_Dissolve>();
+    owner.image = &image;
+    Handle<SceneLoading_Dissolve> self(owner);
+    auto& animator = dissolve.add_component<Animator>();
+    // The old screen is captured as the cover phase begins, shown whole while covered, and
+    // dissolves away as the new scene is uncovered.
+    (void)animator.add_state({.name = "LoadingStart",
+                              .length = kDissolveCoverLength,
+                              .tracks = {AlphaTrack(group, 1, 1, kDissolveCoverLength)},
+                              .events = {{0, [self] {
+                                              if (self) self->SetImageByScreenShot();
+                                          }}}});
+    (void)animator.add_state({.name = "LoadingEnd",
+                              .length = kDissolveUncoverLength,
+                              .tracks = {AlphaTrack(group, 1, 0, kDissolveUncoverLength)},
+                              .events = {{kDissolveUncoverLength, [self] {
+                                              if (self) self->EndLoading();
+                                          }}}});
+    dissolve.set_active(false);
+    return animator;
+}
+
+void BuildSceneControl(Engine& engine, Object& managers) {
+    Object& holder = engine.create_object("SceneControlManager", &managers);
+    auto& manager = holder.add_component<SceneControlManager>();
+    Object& canvas = kit::Canvas(engine, "TransitionCanvas", kTransitionSortOrder, &holder);
+    Object& loadingObject = kit::FullScreen(canvas, "SceneLoading");
+    auto& loading = loadingObject.add_component<SceneLoading>();
+    // Indexed by the transition type's value: the fade is 0, the dissolve 1.
+    loading.loadingAnimation = {&BuildFade(loadingObject), &BuildDissolve(loadingObject)};
+    manager.sceneLoading = &loading;
+}
+
+void BuildPopupLayer(Engine& engine, Object& managers) {
+    Object& holder = engine.create_object("PopupManager", &managers);
+    auto& manager = holder.add_component<PopupManager>();
+    manager.popupListPrefab = *engine.find_template("PopupList");
+    Object& cameraObject = engine.create_object("PopupCamera", &holder);
+    auto& camera = cameraObject.add_component<platform::Camera>();
+    camera.space = platform::CameraSpace::ScreenPixels;
+    camera.depth = 10;
+    manager.popupCamera = &camera;
+    Object& canvas = kit::Canvas(engine, "PopupCanvas", kPopupSortOrder, &holder);
+    manager.canvasScaler = canvas.get_component<DynamicCanvasScaler>();
+    Object& parent = kit::FullScreen(canvas, "PopupParent");
+    manager.popupParent = &parent;
+    Object& block = kit::FullScreen(parent, "BackBlock");
+    kit::AddImage(block, {0, 0, 0, 0.78431f});
+    block.add_component<BackBlocking>();
+    block.set_active(false);
+    manager.backBlockPanel = &block;
+}
+
+void BuildLoadingOverlay(Engine& engine, Object& managers) {
+    Object& holder = engine.create_object("Loading", &managers);
+    auto& loading = holder.add_component<Loading>();
+    Object& canvas = kit::Canvas(engine, "LoadingCanvas", kLoadingSortOrder, &holder);
+    Object& overlay = kit::FullScreen(canvas, "LoadingUI");
+    kit::AddImage(overlay, {0, 0, 0, 0.85f});
+    loading.loadingUI = &overlay.add_component<CanvasGroup>();
+    Object& text = kit::Element(overlay, "LoadingText", {0.5f, 0.5f}, {0, 0}, {640, 80});
+    loading.loadingText = &kit::AddText(text, "", 36);
+    overlay.set_active(false);
+}
+
+void BuildSound(Engine& engine, Object& managers) {
+    Object& holder = engine.create_object("SoundManager", &managers);
+    auto& sound = holder.add_component<SoundManager>();
+    sound.SFXListPrefab = *engine.find_template("SFXList");
+    sound.MusicListPrefab = *engine.find_template("MusicList");
+    sound.AS_Music = &engine.create_object("Music", &holder).add_component<platform::AudioSource>();
+    sound.AS_SFX = &engine.create_object("SFX", &holder).add_component<platform::AudioSource>();
+}
+
+void BuildCurrencyLayer(Engine& engine, Object& managers) {
+    Object& holder = engine.create_object("UIManager", &managers);
+    auto& ui = holder.add_component<UIManager>();
+    Object& layer = engine.create_object("CurrencyLayer", &holder);
+    auto& camera = engine.create_object("JewelCamera", &layer).add_component<platform::Camera>();
+    camera.space = platform::CameraSpace::ScreenPixels;
+    camera.depth = 1;
+    ui.jewelCamera = &camera;
+    kit::Canvas(engine, "JewelCanvas", 20, &layer);
+    layer.set_active(false);
+}
+
+} // namespace
+
+void BuildFirstLoadScene(Engine& engine) {
+    Object& controller = engine.create_object("SceneFirstLoad");
+    controller.add_component<SceneFirstLoad>().sceneType = SceneType::FirstLoadScene;
+
+    Object& managers = engine.create_object("Managers");
+    managers.add_component<DontDestoryObject>();
+    engine.create_object("ObjectGenerator", &managers).add_component<ObjectGenerator>();
+    engine.create_object("LocalizingStringManager", &managers)
+        .add_component<LocalizingStringManager>();
+    engine.create_object("AdMobManager", &managers).add_component<AdMobManager>();
+    BuildCurrencyLayer(engine, managers);
+    BuildSound(engine, managers);
+    BuildSceneControl(engine, managers);
+    BuildPopupLayer(engine, managers);
+    BuildLoadingOverlay(engine, managers);
+}

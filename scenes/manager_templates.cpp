@@ -1,0 +1,39 @@
+// Templates the managers make copies of: the popup registry, the two sound registries and the
+// start-up object.
+
+#include <array>
+
+#include "audio/clip_cache.h"
+#include "audio/sound_lists.h"
+#include "popups/popup_list.h"
+#include "scenes/scenes.h"
+#include "services/first_load_game.h"
+
+namespace {
+
+constexpr std::array<const char*, 10> kEffects = {
+    "sfx_button",       "sfx_play_button", "sfx_play_unlock",  "sfx_start",
+    "sfx_gameover",     "sfx_jewel",       "sfx_result_score", "sfx_result_rank",
+    "sfx_result_rank_s", "metronome"};
+
+} // namespace
+
+void RegisterManagerTemplates(platform::Engine& engine) {
+    engine.register_template("PopupList", [](platform::Object& root) {
+        root.add_component<PopupList>();
+    });
+    engine.register_template("SFXList", [](platform::Object& root) {
+        auto& list = root.add_component<SFXList>();
+        ClipCache& clips = root.engine().module<ClipCache>();
+        for (const char* name : kEffects)
+            if (AudioClipRef clip = clips.Get(std::string("Sounds/") + name))
+                list.listSFXClip.push_back(clip);
+    });
+    engine.register_template("MusicList", [](platform::Object& root) {
+        root.add_component<MusicList>();
+    });
+    engine.register_template("FirstLoadGame", [](platform::Object& root) {
+        root.set_tag(FirstLoadGame::kTag);
+        root.add_component<FirstLoadGame>();
+    });
+}

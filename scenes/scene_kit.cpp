@@ -1,0 +1,67 @@
+#include "scenes/scene_kit.h"
+
+#include "localisation/localizing_text.h"
+#include "ui/dynamic_canvas_scaler.h"
+
+namespace kit {
+
+using platform::RectTransform;
+
+Object& Canvas(platform::Engine& engine, const std::string& name, int sortOrder, Object* parent) {
+    Object& canvas = engine.create_object(name, parent);
+    platform::rect_transform(canvas);
+    canvas.add_component<platform::Canvas>().set_sort_order(sortOrder);
+    auto& scaler = canvas.add_component<platform::CanvasScaler>();
+    scaler.set_scale_mode(platform::ScaleMode::ScaleWithScreenSize);
+    scaler.set_reference_resolution(kReference);
+    canvas.add_component<DynamicCanvasScaler>();
+    return canvas;
+}
+
+Object& Element(Object& parent, const std::string& name, Vec2 anchor, Vec2 position, Vec2 size) {
+    Object& element = parent.engine().create_object(name, &parent);
+    RectTransform& rect = platform::rect_transform(element);
+    rect.set_anchors(anchor, anchor);
+    rect.set_size_delta(size);
+    rect.set_anchored_position(position);
+    return element;
+}
+
+Object& FullScreen(Object& parent, const std::string& name) {
+    Object& element = parent.engine().create_object(name, &parent);
+    RectTransform& rect = platform::rect_transform(element);
+    rect.set_anchors({0, 0}, {1, 1});
+    rect.set_size_delta({0, 0});
+    rect.set_anchored_position({0, 0});
+    return element;
+}
+
+platform::Image& AddImage(Object& object, Color color, const std::string& sprite) {
+    auto& image = object.add_component<platform::Image>();
+    image.set_color(color);
+    image.set_sprite(sprite);
+    return image;
+}
+
+platform::Text& AddText(Object& object, const std::string& text, int fontSize,
+                        platform::TextAlignment alignment) {
+    auto& label = object.add_component<platform::Text>();
+    label.set_text(text);
+    label.set_font_size(fontSize);
+    label.set_alignment(alignment);
+    label.set_raycast_target(false);
+    return label;
+}
+
+platform::Button& Button(Object& parent, const std::string& name, Vec2 anchor, Vec2 position,
+                         Vec2 size, const std::string& key, const std::string& label) {
+    Object& object = Element(parent, name, anchor, position, size);
+    AddImage(object, {0.18f, 0.2f, 0.32f, 1}, "button");
+    auto& button = object.add_component<platform::Button>();
+    Object& text = FullScreen(object, "Text");
+    AddText(text, label, 36);
+    if (!key.empty()) text.add_component<LocalizingText>().key = key;
+    return button;
+}
+
+} // namespace kit

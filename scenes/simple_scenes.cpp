@@ -1,0 +1,50 @@
+// The title, and the scenes whose screens are still to come: each has its controller and a
+// canvas.
+
+#include "app/scene_title.h"
+#include "calibration/scene_sync_rhythm.h"
+#include "gameplay/scene_game.h"
+#include "localisation/localizing_text.h"
+#include "lobby/scene_lobby.h"
+#include "scenes/scene_kit.h"
+#include "scenes/scenes.h"
+#include "ui/dynamic_canvas_scaler.h"
+
+using platform::Engine;
+using platform::Object;
+
+void BuildTitleScene(Engine& engine) {
+    Object& canvas = engine.create_object("Canvas");
+    platform::rect_transform(canvas);
+    canvas.add_component<platform::Canvas>();
+    auto& scaler = canvas.add_component<platform::CanvasScaler>();
+    scaler.set_reference_resolution(kit::kReference);
+    canvas.add_component<TitleScaler>();
+    kit::AddImage(kit::FullScreen(canvas, "Background"), {0.06f, 0.07f, 0.13f, 1}, "title_background");
+    kit::AddText(kit::Element(canvas, "Logo", {0.5f, 0.6f}, {0, 0}, {640, 160}), "TAPLINE", 96);
+    Object& label = kit::Element(canvas, "TitleText", {0.5f, 0.25f}, {0, 0}, {640, 80});
+    kit::AddText(label, "", 36);
+    auto& title = label.add_component<TitleText>();
+    title.textEN = "Feel the beat";
+    title.textKO = "비트를 느껴 보세요";
+
+    Object& script = engine.create_object("SceneTitle");
+    script.add_component<SceneTitle>().firstLoadObject = *engine.find_template("FirstLoadGame");
+}
+
+void BuildLobbyScene(Engine& engine) {
+    engine.create_object("SceneLobby").add_component<SceneLobby>().sceneType = SceneType::Lobby;
+    Object& canvas = kit::Canvas(engine, "Canvas", 0);
+    kit::AddImage(kit::FullScreen(canvas, "Background"), {0.08f, 0.09f, 0.16f, 1}, "lobby_background");
+}
+
+void BuildGameScene(Engine& engine) {
+    engine.create_object("SceneGame").add_component<SceneGame>().sceneType = SceneType::Game;
+    kit::Canvas(engine, "Canvas", 0);
+}
+
+void BuildSyncRhythmScene(Engine& engine) {
+    engine.create_object("SceneSyncRhythm").add_component<SceneSyncRhythm>().sceneType =
+        SceneType::SyncRhythm;
+    kit::Canvas(engine, "Canvas", 0);
+}

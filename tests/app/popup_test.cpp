@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "popups/back_blocking.h"
+#include "popups/popup_list.h"
+#include "popups/popup_manager.h"
+#include "platform/ui/rect_transform.h"
+#include "tests/support/game_app.h"
+
+using namespace platform;
+using tapline::testing::GameApp;
+
+namespace {
+
+struct RecordingPopup : Popup {
+    std::vector<std::string>* log = nullptr;
+    std::string tag;
+    void OnPopupShow() override {
+        Popup::OnPopupShow();
+        if (log) log->push_back(tag + ".show");
+    }
+    void OnPopupClose() override {
+        if (log) log->push_back(tag + ".closeLogic");
+        Popup::OnPopupClose();
+    }
+};
+
+class PopupStack : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(app.RunUntilScene("Lobby"));
+        Add(PopupType::PopupGameMenu, "Solid", false, {0, 0, 0, 0.5f}, true);
+        Add(PopupType::PopupWarning, "Overlapping", true, {1, 0, 0, 0.25f}, false);
+    }
+    void Add(PopupType type, const std::string& name, bool overlap, Color colour, bool blockCloses) {
+        app.engine().register_template(name, [=, this](Object& root) {
+            rect_transform(root).set_size_delta({400, 200});
+            auto& popup = root.add_component<RecordingPopup>();
+            popup.canOverlapPopup = overlap;
+            popup.colorBackBlock = colour;
+            popup.useBackBlockClose = blockCloses;
+            popup.log = &log;
+        });
+        PopupList::Instance().dicPopupList[type] = *app.engine().find_template(name);
+    }
+    RecordingPopup* Open(PopupType type, const std::string& tag) {
+        auto* popup = static_cast<RecordingPopup*>(PopupManager::Instance().Open(type, nullptr));
+        popup->tag = tag;
+        return popup;
+    }
+    Color BlockColour() { return BackBlocking::Instance().image->color(); }
+    Object& Block() { return *PopupManager::Instance().backBlockPanel; }
+
+    GameApp app;
+    std::vector<std::string> log;
+};
+
+} // namespace
+
+TEST_F(PopupStack, ASolidPopupHidesTheOneBelowUntilItCloses) {
+    RecordingPopup* lower = Open(PopupType::PopupGameMenu, "lower");
+    RecordingPopup* upper = Open(PopupType::PopupGameMenu, "upper");
+    EXPECT_FALSE(lower->object().active_self());
+    EXPECT_TRUE(Block().active_self());
+    EXPECT_EQ(Block().sibling_index(), 1u) << "right beneath the top popup";
+    log.clear();
+    PopupManager::Instance().Close();
+    EXPECT_TRUE(lower->object().active_self());
+    EXPECT_EQ(log, (std::vector<std::string>{"lower.show"})) << "shown again, no close logic";
+    EXPECT_FALSE(upper->object().active_self()) << "back in the pool";
+    app.step(30);
+    EXPECT_EQ(lower->object().local_scale(), Vec3::one()) << "the opening animation played again";
+}
+
+TEST_F(PopupStack, AnOverlappingPopupLeavesTheLowerVisibleAndTheBlockFollowsTheTop) {
+    RecordingPopup* lower = Open(PopupType::PopupGameMenu, "lower");
+    Open(PopupType::PopupWarning, "upper");
+    EXPECT_TRUE(lower->object().active_self());
+    EXPECT_EQ(BlockColour(), (Color{1, 0, 0, 0.25f}));
+    PopupManager::Instance().Close();
+    EXPECT_EQ(BlockColour(), (Color{0, 0, 0, 0.5f}));
+    PopupManager::Instance().Close();
+    EXPECT_FALSE(Block().active_self());
+    EXPECT_EQ(PopupManager::Instance().GetCurrentPopupType(), PopupType::PopupNone);
+    PopupManager::Instance().Close(); // nothing open: nothing happens
+}
+
+TEST_F(PopupStack, CloseAllClosesTopFirstWithoutCloseLogicOrEvents) {
+    bool eventRan = false;
+    PopupManager::Instance().Open(PopupType::PopupGameMenu, [&] { eventRan = true; });
+    Open(PopupType::PopupGameMenu, "b")->tag = "b";
+    Open(PopupType::PopupWarning, "c");
+    static_cast<RecordingPopup*>(PopupManager::Instance().openedPopupList[0].get())->tag = "a";
+    log.clear();
+    app.device().clear_trace();
+    PopupManager::Instance().CloseAllPopup();
+    EXPECT_EQ(log, (std::vector<std::string>{"b.show", "a.show"}));
+    EXPECT_FALSE(eventRan);
+    EXPECT_EQ(app.Events("popup_close").size(), 3u);
+}
+
+TEST_F(PopupStack, TheBackBlockClosesTheTopOnlyWhenItAllows) {
+    Open(PopupType::PopupWarning, "refuses");
+    BackBlocking::Instance().OnClickBackBlock();
+    EXPECT_EQ(PopupManager::Instance().GetCurrentPopupType(), PopupType::PopupWarning);
+    PopupManager::Instance().Close();
+    bool eventRan = false;
+    PopupManager::Instance().Open(PopupType::PopupGameMenu, [&] { eventRan = true; });
+    BackBlocking::Instance().OnClickBackBlock();
+    EXPECT_EQ(PopupManager::Instance().GetCurrentPopupType(), PopupType::PopupNone);
+    EXPECT_TRUE(eventRan) << "its own close logic ran, then the close event";
+}
+
+TEST_F(PopupStack, OpensWithASoundAndAScaleTweenAndRefusesUnknownTypes) {
+    app.device().clear_trace();
+    RecordingPopup* popup = Open(PopupType::PopupGameMenu, "p");
+    EXPECT_EQ(popup->object().local_scale(), Vec3(0, 0, 0));
+    app.step(25);
+    EXPECT_EQ(popup->object().local_scale(), Vec3::one());
+    ASSERT_EQ(app.Events("sfx").size(), 1u);
+    EXPECT_EQ(app.Events("sfx")[0]["name"], "sfx_button");
+    EXPECT_EQ(PopupManager::Instance().Open(PopupType::PopupTest, nullptr), nullptr);
+    EXPECT_EQ(PopupManager::Instance().GetCurrentPopupType(), PopupType::PopupGameMenu);
+}

@@ -1,0 +1,104 @@
+// End-to-end runs of `tapline headless`: scripts in, traces out.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "tests/support/test_engine.h"
+
+namespace {
+
+struct CliRun {
+    int exit_code = -1;
+    std::string out;
+    std::vector<nlohmann::json> trace;
+};
+
+CliRun Tapline(const std::string& arguments, const std::string& script) {
+    auto folder = tapline::testing::make_temp_folder("cli");
+    auto scriptFile = folder / "script.txt";
+    std::ofstream(scriptFile) << script;
+    std::string command = std::string(TAPLINE_BINARY_DIR) + "/cli/tapline " + arguments +
+                          " --script " + scriptFile.string() + " 2>" + (folder / "err").string();
+    CliRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    std::array<char, 4096> buffer{};
+    std::size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), n);
+    int status = pclose(pipe);
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) run.trace.push_back(nlohmann::json::parse(line));
+    std::filesystem::remove_all(folder);
+    return run;
+}
+
+std::vector<nlohmann::json> Events(const CliRun& run, const std::string& event) {
+    std::vector<nlohmann::json> found;
+    for (const auto& line : run.trace)
+        if (line["event"] == event) found.push_back(line);
+    return found;
+}
+
+} // namespace
+
+TEST(HeadlessCli, UntilSceneLobbyReachesTheLobbyThroughTheTitle) {
+    CliRun run = Tapline("headless", "until scene Lobby\n");
+    ASSERT_EQ(run.exit_code, 0) << run.out;
+    std::vector<std::string> scenes;
+    for (const auto& e : Events(run, "scene")) scenes.push_back(e["name"]);
+    EXPECT_EQ(scenes, (std::vector<std::string>{"FirstLoadScene", "Title", "Lobby"}));
+    bool accepted = false;
+    for (const auto& e : Events(run, "scene_change"))
+        if (e["to"] == "Lobby" && e["transition"] == "Dissolve" && e["wait"] == 0) accepted = true;
+    EXPECT_TRUE(accepted);
+}
+
+TEST(HeadlessCli, TheSameScriptGivesTheSameTraceByteForByte) {
+    const char* script = "until scene Lobby\ntap 100 200\nback\nframes 3\n";
+    CliRun first = Tapline("headless", script);
+    CliRun second = Tapline("headless", script);
+    EXPECT_EQ(first.exit_code, 0);
+    EXPECT_EQ(first.out, second.out);
+}
+
+TEST(HeadlessCli, BadLinesFailWithTheirLineNumber) {
+    struct Case {
+        const char* script;
+        const char* message_part;
+    };
+    for (Case c : {Case{"frames 2\nframes two\n", "N must be a whole number"},
+                   Case{"frames 1\n\n# a comment\nwiggle\n", "unknown command \"wiggle\""},
+                   Case{"until scene Nowhere\n", "unknown scene \"Nowhere\""},
+                   Case{"touch 0 sideways 1 2\n", "unknown touch phase"},
+                   Case{"until scene Lobby 5\n", "did not happen within 5 frames"}}) {
+        CliRun run = Tapline("headless", c.script);
+        EXPECT_EQ(run.exit_code, 1) << c.script;
+        ASSERT_FALSE(run.trace.empty()) << c.script;
+        const auto& last = run.trace.back();
+        EXPECT_EQ(last["event"], "error") << c.script;
+        std::string message = last["message"];
+        EXPECT_NE(message.find(c.message_part), std::string::npos) << message;
+        int lines = static_cast<int>(std::count(c.script, c.script + std::strlen(c.script), '\n'));
+        EXPECT_EQ(last["line"], lines) << c.script;
+    }
+}
+
+TEST(HeadlessCli, BadArgumentsExitWithTwoAndQuitEndsTheRun) {
+    EXPECT_EQ(Tapline("headless --fps zero", "").exit_code, 2);
+    EXPECT_EQ(Tapline("headless --language fr", "").exit_code, 2);
+    EXPECT_EQ(Tapline("sing", "").exit_code, 2);
+    CliRun run = Tapline("headless", "until scene Lobby\nquit\nframes 10\n");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.trace.back()["event"], "quit");
+}
