@@ -1,6 +1,7 @@
 #include "cli/game_commands.h"
 
 #include "app/scene_control_manager.h"
+#include "player/player_data_manager.h"
 #include "popups/popup_manager.h"
 
 using platform::Error;
@@ -26,6 +27,11 @@ bool SceneShown(platform::Engine& engine, const std::string& name) {
 } // namespace
 
 void AddGameCommands(HeadlessRunner& runner) {
+    runner.add_command("record", [](const HeadlessRunner::Arguments& a, HeadlessRunner& r) -> Status {
+        if (!a.empty()) return Error{"usage: record"};
+        r.engine().trace("record", {{"record", PlayerDataManager::Instance().StoredRecordJson()}});
+        return platform::Ok{};
+    });
     runner.add_command("until", [](const HeadlessRunner::Arguments& a, HeadlessRunner& r) -> Status {
         if (a.size() < 2 || a.size() > 3 || (a[0] != "scene" && a[0] != "popup"))
             return Error{"usage: until scene NAME [MAX] | until popup TYPE [MAX]"};

@@ -15,6 +15,7 @@
 #include "songs/check_chart.h"
 #include "platform/headless/headless_device.h"
 #include "platform/headless/headless_runner.h"
+#include "platform/local/local_services.h"
 
 namespace {
 
@@ -92,6 +93,7 @@ int RunHeadless(std::vector<std::string> args, const CommonOptions& common) {
     platform::EngineConfig config = MakeEngineConfig(common, dataFolder);
     config.time_step = 1.0 / runOptions.fps;
     platform::Engine engine(std::move(device), config);
+    platform::install_local_services(engine);
     if (auto started = StartApplication(engine); !started) {
         std::fprintf(stderr, "tapline: %s\n", started.error().message.c_str());
         return 1;

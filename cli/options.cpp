@@ -99,5 +99,6 @@ platform::EngineConfig MakeEngineConfig(const CommonOptions& options, const fs::
     config.extra_asset_folders = {FindGeneratedFolder()};
     config.data_folder = dataFolder;
     config.seed = options.seed;
+    if (options.settings) config.settings_file = *options.settings;
     return config;
 }

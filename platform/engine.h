@@ -40,6 +40,8 @@ struct EngineConfig {
     // Further read-only roots searched after the assets folder (generated sounds and music).
     std::vector<std::filesystem::path> extra_asset_folders;
     std::filesystem::path data_folder;
+    // Build-wide identifiers and service settings chosen for this run (may be empty).
+    std::filesystem::path settings_file;
     double time_step = 0.02;
     float fixed_time_step = 0.02f;
     std::uint32_t seed = 0;

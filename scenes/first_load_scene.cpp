@@ -14,9 +14,13 @@
 #include "platform/motion/animator.h"
 #include "popups/back_blocking.h"
 #include "popups/popup_manager.h"
+#include "player/player_data_manager.h"
+#include "scenes/player_links.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
 #include "services/admob_manager.h"
+#include "songs/content_download_manager.h"
+#include "songs/game_data_manager.h"
 #include "ui/dynamic_canvas_scaler.h"
 #include "ui/ui_manager.h"
 
@@ -159,6 +163,10 @@ void BuildFirstLoadScene(Engine& engine) {
     engine.create_object("LocalizingStringManager", &managers)
         .add_component<LocalizingStringManager>();
     engine.create_object("AdMobManager", &managers).add_component<AdMobManager>();
+    engine.create_object("GameDataManager", &managers).add_component<GameDataManager>();
+    engine.create_object("ContentDownloadManager", &managers).add_component<ContentDownloadManager>();
+    auto& player = engine.create_object("PlayerDataManager", &managers).add_component<PlayerDataManager>();
+    player.SetLinks(std::make_unique<GamePlayerDataLinks>());
     BuildCurrencyLayer(engine, managers);
     BuildSound(engine, managers);
     BuildSceneControl(engine, managers);

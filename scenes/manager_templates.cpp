@@ -19,9 +19,7 @@ constexpr std::array<const char*, 10> kEffects = {
 } // namespace
 
 void RegisterManagerTemplates(platform::Engine& engine) {
-    engine.register_template("PopupList", [](platform::Object& root) {
-        root.add_component<PopupList>();
-    });
+    RegisterPopupTemplates(engine);
     engine.register_template("SFXList", [](platform::Object& root) {
         auto& list = root.add_component<SFXList>();
         ClipCache& clips = root.engine().module<ClipCache>();

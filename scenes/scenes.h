@@ -12,3 +12,4 @@ void BuildLobbyScene(platform::Engine& engine);
 void BuildGameScene(platform::Engine& engine);
 void BuildSyncRhythmScene(platform::Engine& engine);
 void RegisterManagerTemplates(platform::Engine& engine);
+void RegisterPopupTemplates(platform::Engine& engine);

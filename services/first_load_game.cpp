@@ -1,6 +1,7 @@
 #include "services/first_load_game.h"
 
 #include "platform/engine.h"
+#include "platform/motion/tween.h"
 #include "services/global_setting.h"
 
 void FirstLoadGame::awake() {
@@ -11,4 +12,5 @@ void FirstLoadGame::start() {
     if (object().destroy_pending()) return;
     GlobalSetting::LoadConfigData();
     engine().set_target_frame_rate(GlobalSetting::FPS);
+    platform::Tweener::of(engine()).initialize();
 }

@@ -8,6 +8,7 @@
 
 #include "app/application.h"
 #include "app/scene_control_manager.h"
+#include "platform/local/local_services.h"
 #include "tests/support/test_engine.h"
 
 namespace tapline::testing {
@@ -16,6 +17,7 @@ class GameApp {
 public:
     explicit GameApp(platform::ScreenSize screen = {}, std::string language = "en")
         : m_engine(screen, std::move(language)) {
+        platform::install_local_services(engine());
         auto started = StartApplication(engine());
         EXPECT_TRUE(started) << (started ? "" : started.error().message);
     }

@@ -1,0 +1,89 @@
+#pragma once
+// Owner of the player's progress. The record is read once when the component is created and
+// written to the preferences store only at the save points: the application going to the
+// background or quitting (this component's own hooks), a game's result and a finished
+// calibration (their owners call SaveUserData). Changes in between live only in memory.
+
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "app/mono_singleton.h"
+#include "platform/event.h"
+#include "platform/math.h"
+#include "player/game_rank.h"
+#include "player/note_type.h"
+#include "player/player_data_links.h"
+#include "player/user_data.h"
+
+class PlayerDataManager : public MonoSingleton<PlayerDataManager> {
+public:
+    // Raised with the new balance after every jewel change, before the change returns.
+    using JewelChangeEvent = platform::Event<int>;
+
+    UserData userData;
+    int sessionPlayCount = 0; // games started in this run; never stored
+    JewelChangeEvent jewelChangeEvent;
+
+    // Reads the record from the store: a missing or empty value gives a new record; a stored
+    // record comes back with isFirstPlay false. Stored text that is not a readable record is
+    // kept under "UserData.corrupt" (a warning goes to stderr) and a new record is used; an
+    // earlier copy with other text moves the new one to "UserData.corrupt.2", ".3", ...
+    void LoadUserData();
+    // Writes the record to the store and the store to disk; only the registered instance does.
+    void SaveUserData();
+
+    float GetSoundDelay() const { return userData.soundDelay; }
+    // Also marks the calibration as done. A delay that is not a finite number is refused.
+    void SetSoundDelay(float delay);
+    bool IsFirstPlay() const { return userData.isFirstPlay; }
+    bool IsSyncRhythmComplete() const { return userData.isSyncComplete; }
+
+    // The balance saturates at the limits of an int instead of wrapping.
+    int GetJewel() const { return userData.jewel; }
+    // No balance check here: callers compare GetJewel() with the price first.
+    void UseJewel(int useJewel);
+    void GainJewel(int gainJewel, platform::Vec2 effectStartPos, float effectDelay);
+
+    bool IsTutorialCompleteNote(NoteType type) const;
+    void AddTutorialCompleteNote(NoteType type);
+
+    void AddTotalPlayCount();
+    int GetTotalPlayCount() const { return userData.totalPlayCount; }
+    int GetSessionPlayCount() const { return sessionPlayCount; }
+    void AddSessionPlayCount();
+
+    // The record of song `id` (its catalogue position); the list first grows to the catalogue's
+    // size. The reference lasts until the list grows again: do not keep it across frames.
+    SongUserData& GetSongUserData(int id);
+    // True when the song is open; a free song, or one with enough points, is opened here.
+    bool IsSongUnlock(int id);
+    void ChangeSongUnlockState(int id);
+    void CollectSongUnlockPoint(int id, int gainPoint);
+    // Songs whose best rank on track 0 is `rank`; songs without a result are never counted.
+    int RankCount(GameRank rank);
+
+    void SetShowedRateUsPopup() { userData.isShowedRateUsPopup = true; }
+    bool GetShowedRateUsPopup() const { return userData.isShowedRateUsPopup; }
+    // True when `versionNumber` is the running application's version number.
+    bool IsEqualCurrentVersion(int versionNumber) const;
+
+    // The record as SaveUserData would write it (the headless `record` command traces this).
+    nlohmann::ordered_json StoredRecordJson() const { return user_data_to_json(userData); }
+
+    // The catalogue and the jewel counter; null puts back the default, which knows neither.
+    void SetLinks(std::unique_ptr<PlayerDataLinks> links);
+    PlayerDataLinks& Links() { return *m_links; }
+
+protected:
+    void awake() override;
+    void on_application_background() override { SaveUserData(); }
+    void on_application_quit() override { SaveUserData(); }
+
+private:
+    bool IsRegisteredInstance() const { return _instance.get() == this; }
+    std::vector<SongUserData>& SongRecords() { return userData.SongUserData(m_links->SongCount()); }
+    void SetJewel(int jewel);
+
+    std::unique_ptr<PlayerDataLinks> m_links = std::make_unique<PlayerDataLinks>();
+    SongUserData m_noSong; // answered for an id below 0, so such a call changes nothing stored
+};

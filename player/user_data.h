@@ -1,0 +1,60 @@
+#pragma once
+// The player's progress as one plain record, and its stored form: one JSON object whose keys are
+// the field names in declaration order, enumerations as their integer values, each song's record
+// nested. There is no version key; a key the text lacks leaves its field at the new-record value.
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/json_record.h"
+#include "platform/result.h"
+#include "player/game_rank.h"
+#include "player/note_type.h"
+
+// One song's progress. A song's record sits at the song's position in the catalogue.
+struct SongUserData {
+    std::int32_t bestScore = 0;
+    // Best rank per track of the chart; empty until the first result of the song is saved.
+    std::vector<GameRank> bestRankList;
+    std::int32_t clearCount = 0;
+    bool isFavorite = false;
+    bool isOpened = false;        // unlocked for good
+    std::int32_t unlockPoint = 0; // jewels paid or rewarded ads watched for this song
+
+    bool operator==(const SongUserData&) const = default;
+    TAPLINE_RECORD(SongUserData, bestScore, bestRankList, clearCount, isFavorite, isOpened,
+                   unlockPoint)
+};
+
+class UserData {
+public:
+    std::int32_t jewel = 20;
+    float soundDelay = 0.2f; // seconds
+    // True only while the record has never been read back from the store.
+    bool isFirstPlay = true;
+    bool isSyncComplete = false;
+    bool isShowedRateUsPopup = false;
+    std::int32_t totalPlayCount = 0;
+    std::vector<NoteType> tutorialCompleteNoteList; // no duplicates
+
+    // The per-song records, first grown with new records until there is one per catalogue song.
+    // The list never shrinks. A reference into it lasts until the list grows again.
+    std::vector<::SongUserData>& SongUserData(int catalogueSongCount);
+
+    bool operator==(const UserData&) const = default;
+    TAPLINE_RECORD(UserData, jewel, soundDelay, isFirstPlay, isSyncComplete, isShowedRateUsPopup,
+                   totalPlayCount, tutorialCompleteNoteList, songUserData)
+
+private:
+    std::vector<::SongUserData> songUserData;
+};
+
+// The record as the store writes it.
+nlohmann::ordered_json user_data_to_json(const UserData& userData);
+std::string user_data_to_text(const UserData& userData);
+// Reads stored text back; `where` names its source in the message. Text that is not one JSON
+// object with fields of the right types is an error, never a half-read record.
+platform::Result<UserData> user_data_from_text(std::string_view text, const std::string& where);

@@ -1,0 +1,18 @@
+#include "popups/popup_warning.h"
+
+#include "localisation/localizing_string_manager.h"
+#include "popups/popup_manager.h"
+
+void PopupWarning::SetData(WarningMessageType warningType) {
+    auto index = static_cast<std::size_t>(warningType);
+    platform::Text* text = textWarning.get();
+    if (!text || index >= warningMessage.size()) return;
+    LocalizingStringManager::Instance().SetLangValue(*text, warningMessage[index], false);
+}
+
+PopupWarning* OpenWarning(WarningMessageType warningType) {
+    auto* warning = dynamic_cast<PopupWarning*>(
+        PopupManager::Instance().Open(PopupType::PopupWarning, nullptr));
+    if (warning) warning->SetData(warningType);
+    return warning;
+}

@@ -1,0 +1,13 @@
+#include "scenes/player_links.h"
+
+#include "songs/game_data_manager.h"
+
+int GamePlayerDataLinks::SongCount() const {
+    return static_cast<int>(GameDataManager::Instance().songDataList.size());
+}
+
+SongUnlockRule GamePlayerDataLinks::GetSongUnlockRule(int id) const {
+    SongData* song = GameDataManager::Instance().GetSong(id);
+    if (!song) return {};
+    return {song->unlockType == UnlockType::Free, song->price};
+}

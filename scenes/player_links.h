@@ -1,0 +1,11 @@
+#pragma once
+
+#include "player/player_data_links.h"
+
+// What the player record asks of the rest of the game: the catalogue's songs and their unlock
+// rules, and the jewel counter.
+class GamePlayerDataLinks : public PlayerDataLinks {
+public:
+    int SongCount() const override;
+    SongUnlockRule GetSongUnlockRule(int id) const override;
+};

@@ -1,0 +1,49 @@
+// The popup templates and the popup registry that lists them.
+
+#include "popups/popup_list.h"
+#include "popups/popup_warning.h"
+#include "scenes/scene_kit.h"
+#include "scenes/scenes.h"
+
+using platform::Object;
+
+namespace {
+
+// A centred panel of `size` with a title label; answers the panel's object.
+Object& Panel(Object& root, platform::Vec2 size) {
+    platform::RectTransform& rect = platform::rect_transform(root);
+    rect.set_anchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    rect.set_size_delta(size);
+    kit::AddImage(root, {0.12f, 0.13f, 0.22f, 1}, "popup_panel");
+    return root;
+}
+
+void BuildPopupWarning(Object& root) {
+    Panel(root, {600, 420});
+    auto& popup = root.add_component<PopupWarning>();
+    Object& message = kit::Element(root, "TextWarning", {0.5f, 0.62f}, {0, 0}, {520, 200});
+    popup.textWarning = &kit::AddText(message, "", 34);
+    kit::Button(root, "ButtonClose", {0.5f, 0.18f}, {0, 0}, {240, 90}, "Common_OK")
+        .on_click.add(kit::Call<Popup>(popup, &Popup::OnPopupClose));
+}
+
+} // namespace
+
+void RegisterPopupTemplates(platform::Engine& engine) {
+    struct Entry {
+        PopupType type;
+        const char* name;
+        void (*build)(Object&);
+    };
+    static constexpr Entry kPopups[] = {
+        {PopupType::PopupWarning, "PopupWarning", BuildPopupWarning},
+    };
+    for (const Entry& entry : kPopups) engine.register_template(entry.name, entry.build);
+    engine.register_template("PopupList", [](Object& root) {
+        auto& list = root.add_component<PopupList>();
+        for (const Entry& entry : kPopups) {
+            list.listPopupType.push_back(entry.type);
+            list.listPopupObject.push_back(*root.engine().find_template(entry.name));
+        }
+    });
+}

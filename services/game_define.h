@@ -1,0 +1,32 @@
+#pragma once
+// Build-wide identifiers and service settings. They come from the shipped "settings" resource,
+// then the file named by --settings, then the environment (TAPLINE_<KEY>, e.g.
+// TAPLINE_BUCKETURL), each overriding the one before; code holds no literal of its own.
+
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/json_record.h"
+
+struct GameSettings {
+    std::string bundleName;
+    std::string oneSignalAppId;
+    std::string attributionKey;
+    // "local" is the bucket folder shipped with the game's assets.
+    std::string bucketUrl = "local";
+    std::string storeUrl;
+
+    TAPLINE_RECORD(GameSettings, bundleName, oneSignalAppId, attributionKey, bucketUrl, storeUrl)
+};
+
+class GameDefine {
+public:
+    static inline GameSettings settings{};
+
+    // Reads the three sources in order. A source that cannot be read or parsed is reported on
+    // stderr (file and reason) and skipped.
+    static void Load(platform::Engine& engine);
+    // The bucket base for downloads: the setting, with "local" resolved to the first assets
+    // folder that holds a "bucket" folder (as a file:// address).
+    static std::string BucketBase(const platform::Engine& engine);
+};

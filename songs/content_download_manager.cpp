@@ -1,0 +1,114 @@
+#include "songs/content_download_manager.h"
+
+#include "app/loading.h"
+#include "platform/audio/clip_loader.h"
+#include "platform/engine.h"
+#include "services/game_define.h"
+
+namespace fs = std::filesystem;
+
+void ContentDownloadManager::awake() {
+    MonoSingleton<ContentDownloadManager>::awake();
+    storage = engine().module<platform::CloudStorageModule>().storage();
+    musicFolder = GameDefine::BucketBase(engine());
+}
+
+fs::path ContentDownloadManager::CacheFolder() const {
+    return engine().config().data_folder / std::string(platform::kMusicFolder);
+}
+
+bool ContentDownloadManager::IsExistMusicFile(const std::string& musicName) const {
+    auto names = platform::object_name_for(musicName);
+    if (!names) return false;
+    std::error_code ec;
+    return fs::is_regular_file(CacheFolder() / names->file_name, ec);
+}
+
+void ContentDownloadManager::FailLater(const std::string& musicName, const std::string& message,
+                                       Fail fail) {
+    engine().trace("download", {{"song", musicName}, {"op", "fail"}, {"message", message}});
+    // Never before DownloadMusic returns.
+    engine().post([fail = std::move(fail)] {
+        if (fail) fail();
+    });
+}
+
+void ContentDownloadManager::DownloadMusic(const std::string& musicName, Success success, Fail fail) {
+    auto names = platform::object_name_for(musicName);
+    if (!names) return FailLater(musicName, names.error().message, std::move(fail));
+    fs::path folder = CacheFolder();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    fs::path file = folder / names->file_name;
+    if (fs::is_regular_file(file, ec)) {
+        start_sequence(PlayCallback(file.string(), names->file_name, std::move(success), std::move(fail)));
+        return;
+    }
+    if (auto running = m_running.find(musicName); running != m_running.end()) {
+        running->second.waiters.push_back({std::move(success), std::move(fail)});
+        return;
+    }
+    Loading::Instance().ShowLoading(LoadingMessageType::Music_Downloading);
+    if (!storage) return FailLater(musicName, "no cloud storage is set up", std::move(fail));
+    engine().trace("download", {{"song", musicName}, {"op", "start"}});
+    platform::Handle<ContentDownloadManager> self(this);
+    platform::DownloadId id = storage->download(
+        {musicFolder, names->object_path, file},
+        [self, musicName](const platform::DownloadResult& result) {
+            if (ContentDownloadManager* manager = self.get()) manager->Finished(musicName, result);
+        });
+    Running& entry = m_running[musicName];
+    entry.id = id;
+    entry.file = file;
+    entry.waiters.push_back({std::move(success), std::move(fail)});
+}
+
+void ContentDownloadManager::Finished(const std::string& musicName,
+                                      const platform::DownloadResult& result) {
+    auto it = m_running.find(musicName);
+    if (it == m_running.end()) return;
+    Running running = std::move(it->second);
+    m_running.erase(it);
+    if (result.ok()) {
+        engine().trace("download", {{"song", musicName}, {"op", "done"}, {"bytes", result.bytes}});
+        for (Waiter& waiter : running.waiters)
+            start_sequence(PlayCallback(running.file.string(), running.file.filename().string(),
+                                        std::move(waiter.success), std::move(waiter.fail)));
+        return;
+    }
+    // The client leaves no file behind; a stray one from elsewhere is not trusted either.
+    std::error_code ec;
+    fs::remove(running.file, ec);
+    engine().trace("download", {{"song", musicName}, {"op", "fail"}, {"message", result.message}});
+    for (Waiter& waiter : running.waiters)
+        if (waiter.fail) waiter.fail();
+}
+
+platform::Sequence ContentDownloadManager::PlayCallback(std::string filePath, std::string,
+                                                        Success success, Fail fail) {
+    auto load = engine().module<platform::ClipLoader>().load(platform::file_address(filePath));
+    co_await platform::Until([load] { return load->done(); });
+    if (load->result()) {
+        if (success) success(*load->result());
+    } else if (fail) {
+        fail();
+    }
+}
+
+std::optional<platform::DownloadProgress>
+ContentDownloadManager::GetProgress(const std::string& musicName) const {
+    auto it = m_running.find(musicName);
+    if (it == m_running.end() || !storage) return std::nullopt;
+    return storage->progress(it->second.id);
+}
+
+void ContentDownloadManager::update() {
+    for (auto& [name, running] : m_running) {
+        auto progress = storage ? storage->progress(running.id) : std::nullopt;
+        if (!progress || progress->bytes == running.tracedBytes) continue;
+        running.tracedBytes = progress->bytes;
+        nlohmann::ordered_json fields{{"song", name}, {"op", "progress"}, {"bytes", progress->bytes}};
+        if (progress->total) fields["total"] = *progress->total;
+        engine().trace("download", fields);
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The run-time record of one catalogue song: its row, and, loaded on demand, its chart and its
+// music. Records live for the whole run, so a chart or clip loaded once stays loaded.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "audio/sound_lists.h"
+#include "songs/chart.h"
+#include "songs/song_sheet.h"
+
+class SongData {
+public:
+    using ClipCallback = std::function<void(AudioClipRef)>;
+
+    explicit SongData(const SongSheetData& sheetData);
+
+    std::int32_t id = 0;
+    std::string name;
+    std::int32_t tier = 0;
+    std::int32_t price = 0;
+    std::int32_t updateVersion = 0;
+    std::optional<tapline::SongNoteData> trackData;
+    UnlockType unlockType = UnlockType::Free;
+    AudioClipRef songClip;
+
+    std::string GetSongShowData() const;
+    // Loads the chart once. A chart that is missing or has an error is refused: the song is then
+    // not playable, and the error (file, track, note) is kept for the player's warning.
+    platform::Status SetSongInfo();
+    bool IsPlayable() const { return trackData.has_value(); }
+    const std::string& ChartError() const { return chartError; }
+
+    bool IsExistMusicFileInBuild();
+    bool IsExistMusicFile();
+    void SetAudioClip(ClipCallback callback);
+
+private:
+    void SetAudioClipSuccess(AudioClipRef clip);
+    void SetAudioClipFail();
+
+    bool isExistFile = false;
+    bool isDownloading = false;
+    ClipCallback downloadCallback;
+    std::string chartError;
+};
