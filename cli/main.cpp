@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "app/application.h"
+#include "build_number.h"
 #include "cli/game_commands.h"
 #include "cli/options.h"
+#include "services/global_setting.h"
 #include "songs/check_chart.h"
 #include "platform/headless/headless_device.h"
 #include "platform/headless/headless_runner.h"
 #include "platform/local/local_services.h"
+#include "platform/resources.h"
 
 namespace {
 
@@ -112,11 +115,22 @@ int main(int argc, char** argv) {
     auto common = TakeCommonOptions(args);
     if (!common) return BadArguments(common.error().message);
     std::string command = args.empty() ? "" : args.front();
-    if (!args.empty() && command.rfind("--", 0) != 0) args.erase(args.begin());
-    else command = "";
+    if (!args.empty() && (command.rfind("--", 0) != 0 || command == "--version" || command == "--help"))
+        args.erase(args.begin());
+    else
+        command = "";
 
     if (command == "headless") return RunHeadless(args, *common);
     if (command == "check-chart") return tapline::run_check_chart(args, std::cout, std::cerr);
+    if (command == "--version" || command == "version") {
+        std::filesystem::path config = FindAssetsFolder(*common) / "config.json.android";
+        ConfigJson version;
+        if (auto text = platform::read_file(config)) {
+            if (auto parsed = GlobalSetting::ParseConfig(*text, config.string())) version = *parsed;
+        }
+        std::printf("tapline %s (build %s)\n", version.AppVersion.c_str(), TAPLINE_BUILD_NUMBER);
+        return 0;
+    }
     if (command == "help" || command == "--help") {
         std::fputs(kUsage, stdout);
         return 0;

@@ -54,8 +54,11 @@ std::optional<std::string> stored_record_text(const platform::Preferences& store
 // with other text is never replaced. Answers the key used.
 std::string keep_unreadable_record(platform::Preferences& store, const std::string& text) {
     std::string key(kCorruptKey);
-    for (int n = 2; store.has_key(key) && store.get_string(key) != text; ++n)
-        key = std::string(kCorruptKey) + "." + std::to_string(n);
+    for (int n = 2; store.has_key(key) && store.get_string(key) != text; ++n) {
+        key = kCorruptKey;
+        key += '.';
+        key += std::to_string(n);
+    }
     store.set_string(key, text);
     return key;
 }

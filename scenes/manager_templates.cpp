@@ -19,7 +19,9 @@ constexpr std::array<const char*, 10> kEffects = {
 } // namespace
 
 void RegisterManagerTemplates(platform::Engine& engine) {
-    RegisterPopupTemplates(engine);
+    PopupTemplates popups(engine);
+    RegisterMessagePopups(popups);
+    popups.RegisterList();
     engine.register_template("SFXList", [](platform::Object& root) {
         auto& list = root.add_component<SFXList>();
         ClipCache& clips = root.engine().module<ClipCache>();

@@ -29,21 +29,22 @@ void BuildPopupWarning(Object& root) {
 
 } // namespace
 
-void RegisterPopupTemplates(platform::Engine& engine) {
-    struct Entry {
-        PopupType type;
-        const char* name;
-        void (*build)(Object&);
-    };
-    static constexpr Entry kPopups[] = {
-        {PopupType::PopupWarning, "PopupWarning", BuildPopupWarning},
-    };
-    for (const Entry& entry : kPopups) engine.register_template(entry.name, entry.build);
-    engine.register_template("PopupList", [](Object& root) {
+void PopupTemplates::Add(PopupType type, std::string name, platform::TemplateBuilder build) {
+    m_engine.register_template(name, std::move(build));
+    m_entries.push_back({type, std::move(name)});
+}
+
+void PopupTemplates::RegisterList() {
+    std::vector<Entry> entries = m_entries;
+    m_engine.register_template("PopupList", [entries](Object& root) {
         auto& list = root.add_component<PopupList>();
-        for (const Entry& entry : kPopups) {
+        for (const Entry& entry : entries) {
             list.listPopupType.push_back(entry.type);
             list.listPopupObject.push_back(*root.engine().find_template(entry.name));
         }
     });
+}
+
+void RegisterMessagePopups(PopupTemplates& popups) {
+    popups.Add(PopupType::PopupWarning, "PopupWarning", BuildPopupWarning);
 }

@@ -9,7 +9,7 @@ namespace fs = std::filesystem;
 
 void ContentDownloadManager::awake() {
     MonoSingleton<ContentDownloadManager>::awake();
-    storage = engine().module<platform::CloudStorageModule>().storage();
+    Storage();
     musicFolder = GameDefine::BucketBase(engine());
 }
 
@@ -49,7 +49,7 @@ void ContentDownloadManager::DownloadMusic(const std::string& musicName, Success
         return;
     }
     Loading::Instance().ShowLoading(LoadingMessageType::Music_Downloading);
-    if (!storage) return FailLater(musicName, "no cloud storage is set up", std::move(fail));
+    if (!Storage()) return FailLater(musicName, "no cloud storage is set up", std::move(fail));
     engine().trace("download", {{"song", musicName}, {"op", "start"}});
     platform::Handle<ContentDownloadManager> self(this);
     platform::DownloadId id = storage->download(
@@ -98,13 +98,20 @@ platform::Sequence ContentDownloadManager::PlayCallback(std::string filePath, st
 std::optional<platform::DownloadProgress>
 ContentDownloadManager::GetProgress(const std::string& musicName) const {
     auto it = m_running.find(musicName);
-    if (it == m_running.end() || !storage) return std::nullopt;
+    if (it == m_running.end() || !Storage()) return std::nullopt;
     return storage->progress(it->second.id);
 }
 
+platform::CloudStorage* ContentDownloadManager::Storage() const {
+    // Asked afresh each time: the application may install another client.
+    storage = engine().module<platform::CloudStorageModule>().storage();
+    return storage;
+}
+
 void ContentDownloadManager::update() {
+    if (m_running.empty() || !Storage()) return;
     for (auto& [name, running] : m_running) {
-        auto progress = storage ? storage->progress(running.id) : std::nullopt;
+        auto progress = storage->progress(running.id);
         if (!progress || progress->bytes == running.tracedBytes) continue;
         running.tracedBytes = progress->bytes;
         nlohmann::ordered_json fields{{"song", name}, {"op", "progress"}, {"bytes", progress->bytes}};

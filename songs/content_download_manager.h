@@ -18,7 +18,7 @@ public:
     using Success = std::function<void(AudioClipRef)>;
     using Fail = std::function<void()>;
 
-    platform::CloudStorage* storage = nullptr;
+    mutable platform::CloudStorage* storage = nullptr;
     // The bucket base; objects are "Music/<name>.ogg" below it.
     std::string musicFolder;
 
@@ -48,6 +48,7 @@ private:
         std::vector<Waiter> waiters;
         std::uint64_t tracedBytes = 0;
     };
+    platform::CloudStorage* Storage() const;
     void Finished(const std::string& musicName, const platform::DownloadResult& result);
     void FailLater(const std::string& musicName, const std::string& message, Fail fail);
 

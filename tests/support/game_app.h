@@ -15,8 +15,9 @@ namespace tapline::testing {
 
 class GameApp {
 public:
-    explicit GameApp(platform::ScreenSize screen = {}, std::string language = "en")
-        : m_engine(screen, std::move(language)) {
+    explicit GameApp(platform::ScreenSize screen = {}, std::string language = "en",
+                     std::filesystem::path dataFolder = {})
+        : m_engine(screen, std::move(language), std::move(dataFolder)) {
         platform::install_local_services(engine());
         auto started = StartApplication(engine());
         EXPECT_TRUE(started) << (started ? "" : started.error().message);

@@ -1,11 +1,7 @@
-// The title, and the scenes whose screens are still to come: each has its controller and a
-// canvas.
+// The title screen: the logo, a greeting in the device's language, and the script that moves on.
 
 #include "app/scene_title.h"
-#include "calibration/scene_sync_rhythm.h"
-#include "gameplay/scene_game.h"
 #include "localisation/localizing_text.h"
-#include "lobby/scene_lobby.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
 #include "ui/dynamic_canvas_scaler.h"
@@ -30,21 +26,4 @@ void BuildTitleScene(Engine& engine) {
 
     Object& script = engine.create_object("SceneTitle");
     script.add_component<SceneTitle>().firstLoadObject = *engine.find_template("FirstLoadGame");
-}
-
-void BuildLobbyScene(Engine& engine) {
-    engine.create_object("SceneLobby").add_component<SceneLobby>().sceneType = SceneType::Lobby;
-    Object& canvas = kit::Canvas(engine, "Canvas", 0);
-    kit::AddImage(kit::FullScreen(canvas, "Background"), {0.08f, 0.09f, 0.16f, 1}, "lobby_background");
-}
-
-void BuildGameScene(Engine& engine) {
-    engine.create_object("SceneGame").add_component<SceneGame>().sceneType = SceneType::Game;
-    kit::Canvas(engine, "Canvas", 0);
-}
-
-void BuildSyncRhythmScene(Engine& engine) {
-    engine.create_object("SceneSyncRhythm").add_component<SceneSyncRhythm>().sceneType =
-        SceneType::SyncRhythm;
-    kit::Canvas(engine, "Canvas", 0);
 }
