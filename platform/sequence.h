@@ -107,6 +107,10 @@ struct Seconds {
     void await_resume() const noexcept {}
 };
 
+// g++ 12 destroys a lambda written inside the co_await expression itself twice; when the
+// predicate captures anything with a destructor (a shared_ptr, a string), name it first:
+//   auto loaded = [load] { return load->done(); };
+//   co_await Until(loaded);
 struct Until {
     explicit Until(std::function<bool()> p) : predicate(std::move(p)) {}
     std::function<bool()> predicate;

@@ -87,7 +87,8 @@ void ContentDownloadManager::Finished(const std::string& musicName,
 platform::Sequence ContentDownloadManager::PlayCallback(std::string filePath, std::string,
                                                         Success success, Fail fail) {
     auto load = engine().module<platform::ClipLoader>().load(platform::file_address(filePath));
-    co_await platform::Until([load] { return load->done(); });
+    auto loaded = [load] { return load->done(); }; // named: see Until in platform/sequence.h
+    co_await platform::Until(loaded);
     if (load->result()) {
         if (success) success(*load->result());
     } else if (fail) {
