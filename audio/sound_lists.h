@@ -11,12 +11,18 @@
 
 using AudioClipRef = std::shared_ptr<const platform::AudioClip>;
 
+// Shipped songs are minutes of music each: they are listed by resource path and decoded on
+// first use, so the game neither waits for nor holds music nobody plays.
 class MusicList : public MonoSingleton<MusicList> {
 public:
     std::map<std::string, AudioClipRef, std::less<>> dicMusicList;
     std::vector<AudioClipRef> listMusicClip;
+    // Clip name -> resource path of shipped music not decoded yet.
+    std::map<std::string, std::string, std::less<>> listMusicPath;
 
-    AudioClipRef GetMusic(std::string_view type) const;
+    AudioClipRef GetMusic(std::string_view type);
+    // Whether music of this name ships, without decoding it.
+    bool HasMusic(std::string_view type) const;
 
 protected:
     void awake() override;

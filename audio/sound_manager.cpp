@@ -65,7 +65,7 @@ std::string SoundManager::GetPlayingMusicClipName() const {
     return clip ? clip->name() : std::string();
 }
 
-AudioClipRef SoundManager::GetMusicClip(const std::string& musicKey) const {
+AudioClipRef SoundManager::GetMusicClip(const std::string& musicKey) {
     return MusicList::Instance().GetMusic(musicKey);
 }
 

@@ -24,7 +24,7 @@ public:
     void RemoveMusic();
     std::string GetPlayingMusicClipName() const;
     AudioClipRef GetPlayingMusicClip() const;
-    AudioClipRef GetMusicClip(const std::string& musicKey) const;
+    AudioClipRef GetMusicClip(const std::string& musicKey);
     void PlaySFX(const std::string& key);
     void PlaySFX(AudioClipRef clip);
 

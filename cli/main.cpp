@@ -13,6 +13,7 @@
 #include "build_number.h"
 #include "cli/game_commands.h"
 #include "cli/options.h"
+#include "cli/service_commands.h"
 #include "services/global_setting.h"
 #include "songs/check_chart.h"
 #include "platform/headless/headless_device.h"
@@ -103,6 +104,7 @@ int RunHeadless(std::vector<std::string> args, const CommonOptions& common) {
     }
     platform::HeadlessRunner runner(engine, deviceRef, runOptions);
     AddGameCommands(runner);
+    AddServiceCommands(runner);
     int code = runner.run_script(*input);
     std::cout.flush();
     return code;

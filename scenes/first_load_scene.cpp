@@ -12,6 +12,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/camera.h"
 #include "platform/motion/animator.h"
+#include "platform/motion/particle_effect.h"
 #include "popups/back_blocking.h"
 #include "popups/popup_manager.h"
 #include "player/player_data_manager.h"
@@ -22,6 +23,9 @@
 #include "songs/content_download_manager.h"
 #include "songs/game_data_manager.h"
 #include "ui/dynamic_canvas_scaler.h"
+#include "ui/effect_manager.h"
+#include "ui/jewel_effect.h"
+#include "ui/jewel_text.h"
 #include "ui/ui_manager.h"
 
 using platform::Animator;
@@ -140,14 +144,61 @@ void BuildSound(Engine& engine, Object& managers) {
 }
 
 void BuildCurrencyLayer(Engine& engine, Object& managers) {
+    // The flying jewel and the lobby's touch effect, copied by EffectManager.
+    if (!engine.find_template(JewelEffect::kJewelPrefabPath))
+        engine.register_template(JewelEffect::kJewelPrefabPath, [](Object& root) {
+            platform::RectTransform& rect = platform::rect_transform(root);
+            rect.set_size_delta({44, 44});
+            kit::AddImage(root, {0.45f, 0.85f, 1, 1}, "jewel").set_raycast_target(false);
+        });
+    if (!engine.find_template("TouchEffect"))
+        engine.register_template("TouchEffect", [](Object& root) {
+            platform::RectTransform& rect = platform::rect_transform(root);
+            rect.set_size_delta({90, 90});
+            kit::AddImage(root, {1, 1, 1, 0.6f}, "touch_effect").set_raycast_target(false);
+        });
+
     Object& holder = engine.create_object("UIManager", &managers);
     auto& ui = holder.add_component<UIManager>();
     Object& layer = engine.create_object("CurrencyLayer", &holder);
     auto& camera = engine.create_object("JewelCamera", &layer).add_component<platform::Camera>();
     camera.space = platform::CameraSpace::ScreenPixels;
-    camera.depth = 1;
+    camera.depth = UIManager::kUnderLayerDepth;
     ui.jewelCamera = &camera;
-    kit::Canvas(engine, "JewelCanvas", 20, &layer);
+    Object& canvas = kit::Canvas(engine, "JewelCanvas", UIManager::kUnderLayerSortOrder, &layer);
+    ui.jewelCanvas = canvas.get_component<platform::Canvas>();
+
+    // The counter, at the top right of the screen.
+    Object& panel = kit::Element(canvas, "JewelPanel", {1, 1}, {-170, -60}, {300, 76});
+    kit::AddImage(panel, {0.08f, 0.09f, 0.16f, 0.85f}, "jewel_panel");
+    Object& icon = kit::Element(panel, "JewelTarget", {0, 0.5f}, {40, 0}, {56, 56});
+    kit::AddImage(icon, {0.45f, 0.85f, 1, 1}, "jewel").set_raycast_target(false);
+    ui.jewelTarget = icon.get_component<platform::RectTransform>();
+    Object& sparkle = engine.create_object("JewelSparkle", &icon);
+    ui.jewelEffect = &sparkle.add_component<platform::ParticleEffect>(
+        platform::ParticleSettings{.duration = 0.3f,
+                                   .burst_count = 8,
+                                   .lifetime = 0.4f,
+                                   .start_speed = 80,
+                                   .start_size = 10,
+                                   .start_color = {0.7f, 0.95f, 1, 1},
+                                   .max_particles = 32,
+                                   .play_on_awake = platform::PlayOnAwake::No});
+    Object& label = kit::Element(panel, "TextJewel", {0.5f, 0.5f}, {10, 0}, {150, 60});
+    auto& counter = label.add_component<JewelText>();
+    counter.textJewel = &kit::AddText(label, "0", 38, platform::TextAlignment::MiddleRight);
+    counter.isAutoJewelText = false; // counted up by the flying jewels
+    ui.jewelText = &counter;
+    kit::Button(panel, "ButtonShop", {1, 0.5f}, {-32, 0}, {56, 56}, "", "+")
+        .on_click.add(kit::Call(ui, &UIManager::OpenPopupShop));
+
+    // Effects fly on the counter's canvas, so they show wherever the counter shows.
+    Object& effects = engine.create_object("EffectManager", &managers);
+    auto& effectManager = effects.add_component<EffectManager>();
+    effectManager.touchEffect = *engine.find_template("TouchEffect");
+    effectManager.effectParent = &kit::FullScreen(canvas, "EffectParent");
+    effectManager.effectCamera = &camera;
+
     layer.set_active(false);
 }
 

@@ -2,10 +2,14 @@
 // start-up object.
 
 #include <array>
+#include <filesystem>
 
 #include "audio/clip_cache.h"
+#include "platform/resources.h"
 #include "audio/sound_lists.h"
 #include "popups/popup_list.h"
+#include "scenes/game_screen.h"
+#include "scenes/lobby_popup_templates.h"
 #include "scenes/scenes.h"
 #include "services/first_load_game.h"
 
@@ -21,6 +25,8 @@ constexpr std::array<const char*, 10> kEffects = {
 void RegisterManagerTemplates(platform::Engine& engine) {
     PopupTemplates popups(engine);
     RegisterMessagePopups(popups);
+    RegisterGamePopups(popups);
+    RegisterLobbyPopups(popups);
     popups.RegisterList();
     engine.register_template("SFXList", [](platform::Object& root) {
         auto& list = root.add_component<SFXList>();
@@ -30,7 +36,17 @@ void RegisterManagerTemplates(platform::Engine& engine) {
                 list.listSFXClip.push_back(clip);
     });
     engine.register_template("MusicList", [](platform::Object& root) {
-        root.add_component<MusicList>();
+        auto& list = root.add_component<MusicList>();
+        // Every Ogg file in a "Music" folder of the assets ships with the game, named after
+        // its file; the first root that has a name wins.
+        for (const auto& assets : root.engine().resources().roots()) {
+            std::error_code ec;
+            for (const auto& entry : std::filesystem::directory_iterator(assets / "Music", ec)) {
+                if (entry.path().extension() != ".ogg") continue;
+                std::string name = entry.path().stem().string();
+                list.listMusicPath.emplace(name, "Music/" + name);
+            }
+        }
     });
     engine.register_template("FirstLoadGame", [](platform::Object& root) {
         root.set_tag(FirstLoadGame::kTag);

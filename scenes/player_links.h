@@ -8,4 +8,6 @@ class GamePlayerDataLinks : public PlayerDataLinks {
 public:
     int SongCount() const override;
     SongUnlockRule GetSongUnlockRule(int id) const override;
+    void SetJewelText(int jewel) override;
+    void PlayJewelEffect(int jewelCount, platform::Vec2 startPos, float delay) override;
 };

@@ -21,6 +21,9 @@ Object& Panel(Object& root, platform::Vec2 size) {
 void BuildPopupWarning(Object& root) {
     Panel(root, {600, 420});
     auto& popup = root.add_component<PopupWarning>();
+    // A warning stands over whatever asked for it (a revive offer, the shop) without ending
+    // that popup's countdown or animation.
+    popup.canOverlapPopup = true;
     Object& message = kit::Element(root, "TextWarning", {0.5f, 0.62f}, {0, 0}, {520, 200});
     popup.textWarning = &kit::AddText(message, "", 34);
     kit::Button(root, "ButtonClose", {0.5f, 0.18f}, {0, 0}, {240, 90}, "Common_OK")

@@ -16,6 +16,7 @@ void Overlay(GameSettings& settings, const nlohmann::ordered_json& json, const s
     }
     nlohmann::ordered_json merged = settings;
     for (auto it = json.begin(); it != json.end(); ++it) {
+        if (it.key() == GameDefine::kLocalServicesKey) continue;
         if (!merged.contains(it.key())) {
             std::fprintf(stderr, "tapline: %s: unknown setting \"%s\"\n", where.c_str(),
                          it.key().c_str());
@@ -33,7 +34,8 @@ void Overlay(GameSettings& settings, const nlohmann::ordered_json& json, const s
 
 std::string EnvironmentName(const std::string& key) {
     std::string name = "TAPLINE_";
-    for (char c : key) name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char c : key)
+        name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return name;
 }
 
@@ -41,7 +43,8 @@ std::string EnvironmentName(const std::string& key) {
 
 void GameDefine::Load(platform::Engine& engine) {
     GameSettings loaded;
-    if (auto shipped = engine.resources().load_json("settings")) Overlay(loaded, *shipped, "settings");
+    if (auto shipped = engine.resources().load_json("settings"))
+        Overlay(loaded, *shipped, "settings");
     const auto& file = engine.config().settings_file;
     if (!file.empty()) {
         auto text = platform::read_file(file);
@@ -60,6 +63,7 @@ void GameDefine::Load(platform::Engine& engine) {
             fromEnvironment[it.key()] = env;
     if (!fromEnvironment.empty()) Overlay(loaded, fromEnvironment, "environment");
     settings = std::move(loaded);
+    adMobData = AdmobData_Release(settings);
 }
 
 std::string GameDefine::BucketBase(const platform::Engine& engine) {

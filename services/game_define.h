@@ -7,6 +7,7 @@
 
 #include "platform/engine.h"
 #include "platform/json_record.h"
+#include "services/admob_data.h"
 
 struct GameSettings {
     std::string bundleName;
@@ -15,13 +16,28 @@ struct GameSettings {
     // "local" is the bucket folder shipped with the game's assets.
     std::string bucketUrl = "local";
     std::string storeUrl;
+    // The ad network's application id and the unit ids of the release and the test variants.
+    std::string adAppId;
+    std::string adBannerId;
+    std::string adInterstitialId;
+    std::string adRewardId;
+    std::string adTestBannerId;
+    std::string adTestInterstitialId;
+    std::string adTestRewardId;
 
-    TAPLINE_RECORD(GameSettings, bundleName, oneSignalAppId, attributionKey, bucketUrl, storeUrl)
+    TAPLINE_RECORD(GameSettings, bundleName, oneSignalAppId, attributionKey, bucketUrl, storeUrl,
+                   adAppId, adBannerId, adInterstitialId, adRewardId, adTestBannerId,
+                   adTestInterstitialId, adTestRewardId)
 };
 
 class GameDefine {
 public:
     static inline GameSettings settings{};
+    // The ad-network ids of this build (the release variant), filled from `settings` by Load.
+    static inline AdmobData adMobData{};
+    // Settings of our own stand-ins for the outside services live under this key; they are
+    // read by those services, not by the game.
+    static constexpr const char* kLocalServicesKey = "localServices";
 
     // Reads the three sources in order. A source that cannot be read or parsed is reported on
     // stderr (file and reason) and skipped.

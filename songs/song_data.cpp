@@ -38,14 +38,14 @@ platform::Status SongData::SetSongInfo() {
 
 bool SongData::IsExistMusicFileInBuild() {
     if (isExistFile) return true;
-    if (!songClip && !MusicList::Instance().GetMusic(name)) return false;
+    if (!songClip && !MusicList::Instance().HasMusic(name)) return false;
     isExistFile = true;
     return true;
 }
 
 bool SongData::IsExistMusicFile() {
     if (isExistFile) return true;
-    if (songClip || MusicList::Instance().GetMusic(name)) {
+    if (songClip || MusicList::Instance().HasMusic(name)) {
         isExistFile = true;
         return true;
     }

@@ -28,6 +28,7 @@ class PopupStack : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(app.RunUntilScene("Lobby"));
+        PopupManager::Instance().CloseAllPopup(); // the first run's tutorial blocker
         Add(PopupType::PopupGameMenu, "Solid", false, {0, 0, 0, 0.5f}, true);
         Add(PopupType::PopupWarning, "Overlapping", true, {1, 0, 0, 0.25f}, false);
     }

@@ -98,6 +98,7 @@ TEST(SceneFlow, TheFadeCoversForItsLengthAndPopupsCloseOnlyOnceCovered) {
 TEST(BackKey, ClosesOnlyTheTopPopupRespectsRefusalAndElseRunsTheSceneAction) {
     GameApp app;
     ASSERT_TRUE(app.RunUntilScene("Lobby"));
+    PopupManager::Instance().CloseAllPopup(); // the first run's tutorial blocker
     RegisterPopup(app.engine(), PopupType::PopupGameMenu, "Lower");
     RegisterPopup(app.engine(), PopupType::PopupShop, "Stubborn",
                   [](CountingPopup& p) { p.canBackButtonClose = false; });

@@ -25,8 +25,9 @@ std::string_view trim(std::string_view text) {
 
 platform::Result<Key> parse_key(std::string_view text) {
     const std::string_view whole = trim(text);
-    const platform::Error bad{"expected a key like \"C major\", \"F# minor\" or \"Bb major\", got \"" +
-                              std::string(whole) + "\""};
+    const platform::Error bad{
+        "expected a key like \"C major\", \"F# minor\" or \"Bb major\", got \"" +
+        std::string(whole) + "\""};
     if (whole.empty()) return bad;
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(whole[0])));
     if (letter < 'A' || letter > 'G') return bad;

@@ -14,12 +14,17 @@ Buffer render_tone(const Tone& tone, int sample_rate) {
     vibrato.set_frequency(tone.vibrato_hz);
     const double end_hz = tone.end_hz > 0 ? tone.end_hz : tone.hz;
     const double glide = std::log(end_hz / tone.hz);
+    const bool steady = glide == 0 && tone.vibrato_cents <= 0; // most notes: no per-sample pitch
+    oscillator.set_frequency(tone.hz);
     for (std::size_t f = 0; f < out.frames(); ++f) {
         const double t = static_cast<double>(f) / sample_rate;
-        const double along = tone.seconds > 0 ? std::min(t / tone.seconds, 1.0) : 1.0;
-        double hz = tone.hz * std::exp(glide * along);
-        if (tone.vibrato_cents > 0) hz *= std::pow(2.0, vibrato.next() * tone.vibrato_cents / 1200);
-        oscillator.set_frequency(hz);
+        if (!steady) {
+            const double along = tone.seconds > 0 ? std::min(t / tone.seconds, 1.0) : 1.0;
+            double hz = tone.hz * std::exp(glide * along);
+            if (tone.vibrato_cents > 0)
+                hz *= std::pow(2.0, vibrato.next() * tone.vibrato_cents / 1200);
+            oscillator.set_frequency(hz);
+        }
         out.samples[f] = tone.gain * tone.envelope.level(t, tone.seconds) * oscillator.next();
     }
     if (tone.cutoff_hz > 0) Biquad::low_pass(tone.cutoff_hz, 0.7071, sample_rate).apply(out);

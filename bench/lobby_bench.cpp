@@ -1,0 +1,241 @@
+// Lobby: the whole lobby frame while its song list, holding a 10,000-song catalogue, scrolls by
+// one row per frame (so a row view is recycled and redrawn every frame), with the heap
+// allocations of those frames; and the recycling scroll list alone with the plainest item view.
+//
+//   tapline_bench --benchmark_filter=Lobby --benchmark_min_time=2
+//
+// music_on_device/0: no song's music is on the device (a fresh install); /1: all of it is.
+// Counters: median_frame_us (median of the frames' wall times), allocs_per_frame, views (the
+// most row views that existed at once) against most_views (itemCountInContentRect).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "allocation_counter.h"
+#include "app/application.h"
+#include "app/scene_control_manager.h"
+#include "lobby/dynamic_scroll.h"
+#include "lobby/song_list_scroll.h"
+#include "localisation/localizing_string_manager.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/engine.h"
+#include "platform/headless/headless_device.h"
+#include "platform/local/local_services.h"
+#include "platform/ui/ui.h"
+#include "popups/popup_manager.h"
+#include "songs/game_data_manager.h"
+
+namespace {
+
+using namespace platform;
+
+constexpr int kSongs = 10000;
+
+std::filesystem::path TempFolder(const char* tag) {
+    auto folder = std::filesystem::temp_directory_path() /
+                  (std::string("tapline-bench-") + tag + "-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// Frame times and allocations of the frames run through it.
+struct FrameMeter {
+    std::vector<double> micros;
+    std::uint64_t allocations = 0;
+
+    explicit FrameMeter(benchmark::State& state) {
+        micros.reserve(static_cast<std::size_t>(state.max_iterations));
+    }
+    template <class F>
+    void frame(F&& run) {
+        auto begin = std::chrono::steady_clock::now();
+        std::uint64_t before = tapline::bench::allocation_count();
+        run();
+        allocations += tapline::bench::allocation_count() - before;
+        auto end = std::chrono::steady_clock::now();
+        micros.push_back(std::chrono::duration<double, std::micro>(end - begin).count());
+    }
+    void report(benchmark::State& state) {
+        if (micros.empty()) return;
+        auto middle = micros.begin() + static_cast<std::ptrdiff_t>(micros.size() / 2);
+        std::nth_element(micros.begin(), middle, micros.end());
+        state.counters["median_frame_us"] = *middle;
+        state.counters["allocs_per_frame"] =
+            static_cast<double>(allocations) / static_cast<double>(micros.size());
+    }
+};
+
+// The application on the headless backend, in its lobby, with a catalogue of `kSongs` songs
+// (titles in the localisation table, as a real catalogue has them). With MusicOnDevice::Yes
+// every song's music counts as on the device (shipped or downloaded); with No none does, as on
+// a fresh install, where each row redraw asks the device's music cache.
+enum class MusicOnDevice { No, Yes };
+
+struct LobbyRig {
+    std::filesystem::path data = TempFolder("lobby");
+    std::unique_ptr<Engine> engine;
+    FrameInput input;
+    SongListScroll* list = nullptr;
+
+    explicit LobbyRig(MusicOnDevice music) {
+        EngineConfig config;
+        config.assets_folder = std::filesystem::path(TAPLINE_SOURCE_DIR) / "assets";
+        config.extra_asset_folders = {std::filesystem::path(TAPLINE_BINARY_DIR) / "generated"};
+        config.data_folder = data;
+        auto device = std::make_unique<HeadlessDevice>();
+        device->set_keep_trace(false); // a kept trace grows without end
+        engine = std::make_unique<Engine>(std::move(device), config);
+        install_local_services(*engine);
+        if (!StartApplication(*engine)) return;
+        for (int i = 0; i < 2000 && !InLobby(); ++i)
+            frame();
+        PopupManager::Instance().CloseAllPopup(); // the first-run tutorial
+
+        SongSheet sheet;
+        LocalizingStringManager& texts = LocalizingStringManager::Instance();
+        for (int id = 0; id < kSongs; ++id) {
+            SongSheetData row;
+            row.id = id;
+            row.name = "BenchSong" + std::to_string(id);
+            row.unlocktype = static_cast<UnlockType>(id % 3);
+            row.price = row.unlocktype == UnlockType::Jewel ? 30 : 2;
+            row.tier = 1 + id % 5;
+            sheet.dataArray.push_back(row);
+            texts.dicStringByKey["SongInfo_" + std::to_string(id)] =
+                "Bench Song Number " + std::to_string(id);
+        }
+        GameDataManager::Instance().SetSongData(sheet);
+        if (music == MusicOnDevice::Yes) {
+            AudioClipRef clip = AudioClip::make("bench", 2, 44100, std::vector<float>(2, 0.0f));
+            for (auto& song : GameDataManager::Instance().songDataList)
+                song->songClip = clip;
+        }
+        if (Object* view = engine->find_object("Canvas/Lobby/SongList"))
+            list = view->get_component<SongListScroll>();
+        if (list) list->SetAllSongScroll();
+        frame();
+    }
+    ~LobbyRig() {
+        engine.reset();
+        std::filesystem::remove_all(data);
+    }
+    bool InLobby() const {
+        return engine->active_scene() && engine->active_scene()->name() == "Lobby" &&
+               !SceneControlManager::Instance().loadSceneCoroutine.running();
+    }
+    void frame() {
+        engine->settle_background_work();
+        engine->run_frame(input, 1.0 / 50.0);
+    }
+};
+
+// Moves the list's content one row pitch a frame, down to the end and back up again.
+class RowStepper {
+public:
+    explicit RowStepper(DynamicScroll<SongData*>& scroll) : m_list(scroll) {
+        m_pitch = scroll.itemSize.y + scroll.resultSpacing_Y;
+        m_end = scroll.content()->size().y - scroll.view_rect()->size().y;
+    }
+    void step() {
+        RectTransform& content = *m_list.content();
+        Vec2 at = content.anchored_position();
+        if (at.y + m_direction * m_pitch > m_end || at.y + m_direction * m_pitch < 0)
+            m_direction = -m_direction;
+        content.set_anchored_position({at.x, at.y + m_direction * m_pitch});
+    }
+
+private:
+    DynamicScroll<SongData*>& m_list;
+    float m_pitch = 0;
+    float m_end = 0;
+    float m_direction = 1;
+};
+
+void BM_LobbySongListScroll(benchmark::State& state) {
+    LobbyRig rig(state.range(0) == 1 ? MusicOnDevice::Yes : MusicOnDevice::No);
+    if (!rig.list) {
+        state.SkipWithError("no lobby song list");
+        return;
+    }
+    RowStepper stepper(*rig.list);
+    for (int i = 0; i < 300; ++i) { // warm: pools, label buffers, animation parameters
+        stepper.step();
+        rig.frame();
+    }
+    FrameMeter meter(state);
+    std::size_t views = 0;
+    for (auto _ : state) {
+        stepper.step();
+        meter.frame([&] { rig.frame(); });
+        views = std::max(views, rig.list->items.size());
+    }
+    meter.report(state);
+    state.counters["views"] = static_cast<double>(views);
+    state.counters["most_views"] = rig.list->itemCountInContentRect;
+    state.counters["songs"] = rig.list->DataCount();
+}
+BENCHMARK(BM_LobbySongListScroll)->ArgName("music_on_device")->Arg(0)->Arg(1);
+
+// The list machinery alone: a plain engine, the lobby's list geometry, an item that only keeps
+// its number.
+struct PlainCell : DynamicScrollItem<int> {};
+
+void BM_LobbyDynamicScrollRecycle(benchmark::State& state) {
+    std::filesystem::path data = TempFolder("scroll");
+    {
+        EngineConfig config;
+        config.data_folder = data;
+        Engine engine(std::make_unique<HeadlessDevice>(), config);
+        engine.register_template("Cell", [](Object& root) {
+            rect_transform(root).set_size_delta({680, 180});
+            root.add_component<PlainCell>();
+        });
+        engine.begin_build();
+        Object& canvas = engine.create_object("Canvas");
+        rect_transform(canvas);
+        canvas.add_component<Canvas>();
+        canvas.add_component<CanvasScaler>().set_reference_resolution({720, 1280});
+        Object& view = engine.create_object("List", &canvas);
+        rect_transform(view).set_size_delta({680, 870});
+        auto& list = view.add_component<DynamicScroll<int>>();
+        list.contentCornerPos = ScrollContentPos::Up_Center;
+        list.spacing_Y = 16;
+        Object& content = engine.create_object("Content", &view);
+        list.set_content(&rect_transform(content));
+        engine.end_build();
+        std::vector<int> values(kSongs);
+        for (int i = 0; i < kSongs; ++i)
+            values[static_cast<std::size_t>(i)] = i;
+        list.SetScroll(std::move(values), *engine.find_template("Cell"));
+        FrameInput input;
+        float pitch = list.itemSize.y + list.resultSpacing_Y;
+        float end = content.get_component<RectTransform>()->size().y - 870;
+        float y = 0, direction = 1;
+        auto frame = [&] {
+            if (y + direction * pitch > end || y + direction * pitch < 0) direction = -direction;
+            y += direction * pitch;
+            list.content()->set_anchored_position({0, y});
+            engine.run_frame(input, 1.0 / 50.0);
+        };
+        for (int i = 0; i < 100; ++i)
+            frame();
+        FrameMeter meter(state);
+        for (auto _ : state)
+            meter.frame(frame);
+        meter.report(state);
+        state.counters["views"] = static_cast<double>(list.items.size());
+    }
+    std::filesystem::remove_all(data);
+}
+BENCHMARK(BM_LobbyDynamicScrollRecycle);
+
+} // namespace

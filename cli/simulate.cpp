@@ -1,0 +1,326 @@
+#include "cli/simulate.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "app/application.h"
+#include "app/scene_control_manager.h"
+#include "gameplay/autoplayer.h"
+#include "gameplay/game_board_manager.h"
+#include "gameplay/game_manager.h"
+#include "gameplay/note_touch_long.h"
+#include "platform/engine.h"
+#include "platform/headless/headless_device.h"
+#include "platform/local/local_services.h"
+#include "platform/resources.h"
+#include "player/player_data_manager.h"
+#include "popups/game/popup_game_result.h"
+#include "popups/popup_manager.h"
+#include "scenes/game_templates.h"
+#include "songs/song_data.h"
+
+using nlohmann::ordered_json;
+using platform::Error;
+using platform::Result;
+
+namespace {
+
+constexpr int kFps = 50;
+constexpr double kTimeStep = 1.0 / kFps;
+// Frames the application may take from its boot to the game scene's first frame.
+constexpr int kMaxSetUpFrames = 200;
+constexpr double kRunAfterChartEnd = 20;
+
+const char* RankName(GameRank rank) {
+    switch (rank) {
+    case GameRank::F: return "F";
+    case GameRank::C: return "C";
+    case GameRank::B: return "B";
+    case GameRank::A: return "A";
+    case GameRank::S: return "S";
+    }
+    return "F";
+}
+
+// The shortest decimal that reads back as the same 32-bit float (51.0, not 51.000000953...).
+ordered_json FloatJson(float value) {
+    char text[32];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    if (ec != std::errc()) return value;
+    return std::strtod(std::string(text, end).c_str(), nullptr);
+}
+
+Result<platform::Vec2> ReadPair(const ordered_json& value, const std::string& where) {
+    if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number())
+        return Error{where + ": must be an array of two numbers"};
+    float x = value[0].get<float>(), y = value[1].get<float>();
+    if (!std::isfinite(x) || !std::isfinite(y)) return Error{where + ": must be finite numbers"};
+    return platform::Vec2{x, y};
+}
+
+Result<platform::Touch> ReadTouch(const ordered_json& value, const std::string& where) {
+    if (!value.is_object()) return Error{where + ": must be an object"};
+    platform::Touch touch;
+    auto id = value.find("fingerId");
+    if (id == value.end() || !id->is_number_integer())
+        return Error{where + ".fingerId: must be a whole number"};
+    touch.finger_id = id->get<int>();
+    auto phase = value.find("phase");
+    if (phase == value.end() || !phase->is_string())
+        return Error{where + ".phase: must be one of began, moved, stationary, ended, canceled"};
+    auto parsed = platform::parse_touch_phase(phase->get<std::string>());
+    if (!parsed) return Error{where + ".phase: " + parsed.error().message};
+    touch.phase = *parsed;
+    auto position = value.find("position");
+    if (position == value.end()) return Error{where + ".position: is missing"};
+    auto at = ReadPair(*position, where + ".position");
+    if (!at) return at.error();
+    touch.position = *at;
+    if (auto delta = value.find("deltaPosition"); delta != value.end()) {
+        auto moved = ReadPair(*delta, where + ".deltaPosition");
+        if (!moved) return moved.error();
+        touch.delta_position = *moved;
+    }
+    return touch;
+}
+
+Result<int> ParseTrack(const std::string& text) {
+    int value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < 0)
+        return Error{"--track takes a track index of 0 or more, not \"" + text + "\""};
+    return value;
+}
+
+// Presses the difficulty button of the track from the per-frame phase, as the button does.
+class GameStarter : public platform::Component {
+public:
+    int track = 0;
+    std::uint64_t startFrame = 0;
+    bool started = false;
+
+protected:
+    void update() override {
+        if (started) return;
+        started = true;
+        startFrame = engine().time().frame_count();
+        GameManager::Instance().GameStart(track);
+    }
+};
+
+// The record a simulated game starts from: a returning player who has seen every note kind
+// and has no jewels.
+void PreparePlayer(bool clearedBefore) {
+    PlayerDataManager& player = PlayerDataManager::Instance();
+    player.userData.totalPlayCount = 1;
+    player.userData.jewel = 0;
+    player.userData.tutorialCompleteNoteList = {NoteType::Note_Touch, NoteType::Note_Touch_Long,
+                                                NoteType::Note_Slide_Left, NoteType::Note_Slide_Right,
+                                                NoteType::Note_Slide_Both};
+    player.GetSongUserData(0).clearCount = clearedBefore ? 1 : 0;
+}
+
+// Read from the shipped hold template, whose head sizes the hold's body.
+float HoldHeadHeight(platform::Engine& engine) {
+    auto hold = engine.find_template(game_templates::kNoteTouchLong);
+    if (!hold) return 0;
+    auto* note = (*hold)->prototype().get_component<Note_TouchLong>();
+    return note && note->imageNote ? note->imageNote->size.y : 0.0f;
+}
+
+} // namespace
+
+Result<Replay> ParseReplay(const std::string& text, const std::string& where) {
+    ordered_json root = ordered_json::parse(text, nullptr, false);
+    if (root.is_discarded()) return Error{where + ": is not JSON"};
+    if (!root.is_object()) return Error{where + ": must be a JSON object with \"frames\""};
+    auto frames = root.find("frames");
+    if (frames == root.end() || !frames->is_array())
+        return Error{where + ": frames: must be an array"};
+    Replay replay;
+    for (std::size_t i = 0; i < frames->size(); ++i) {
+        const ordered_json& entry = (*frames)[i];
+        std::string at = where + ": frames[" + std::to_string(i) + "]";
+        if (!entry.is_object()) return Error{at + ": must be an object"};
+        auto frame = entry.find("frame");
+        if (frame == entry.end() || !frame->is_number_integer() || frame->get<long long>() < 0)
+            return Error{at + ".frame: must be a frame number of 0 or more"};
+        long long number = frame->get<long long>();
+        if (replay.count(number)) return Error{at + ".frame: frame " + std::to_string(number) + " is listed twice"};
+        auto touches = entry.find("touches");
+        if (touches == entry.end() || !touches->is_array())
+            return Error{at + ".touches: must be an array"};
+        std::vector<platform::Touch>& list = replay[number];
+        for (std::size_t t = 0; t < touches->size(); ++t) {
+            auto touch = ReadTouch((*touches)[t], at + ".touches[" + std::to_string(t) + "]");
+            if (!touch) return touch.error();
+            list.push_back(*touch);
+        }
+    }
+    return replay;
+}
+
+Result<SimulationSetup> ReadSimulationSetup(const std::vector<std::string>& args) {
+    std::optional<std::string> chartFile, replayFile, trackText;
+    SimulationSetup setup;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&]() -> Result<std::string> {
+            if (i + 1 >= args.size()) return Error{arg + " needs a value"};
+            return args[++i];
+        };
+        if (arg == "--chart" || arg == "--replay" || arg == "--track") {
+            auto v = value();
+            if (!v) return v.error();
+            (arg == "--chart" ? chartFile : arg == "--replay" ? replayFile : trackText) = *v;
+        } else if (arg == "--autoplay") {
+            setup.autoplay = true;
+        } else if (arg == "--cleared-before") {
+            setup.clearedBefore = true;
+        } else {
+            return Error{"unknown option " + arg};
+        }
+    }
+    if (!chartFile) return Error{"--chart CHART.json is required"};
+    if (!trackText) return Error{"--track N is required"};
+    if (!setup.autoplay && !replayFile) return Error{"--replay REPLAY.json or --autoplay is required"};
+
+    auto chartText = platform::read_file(*chartFile);
+    if (!chartText) return Error{*chartFile + ": cannot be read"};
+    auto chart = tapline::read_chart(*chartText, *chartFile);
+    if (!chart) return chart.error();
+    setup.chart = std::move(chart->chart);
+    auto track = ParseTrack(*trackText);
+    if (!track) return track.error();
+    if (*track >= static_cast<int>(setup.chart.tracks.size()))
+        return Error{"--track " + *trackText + ": " + *chartFile + " has " +
+                     std::to_string(setup.chart.tracks.size()) + " track(s)"};
+    setup.track = *track;
+    // With the autoplayer the replay is not read at all.
+    if (!setup.autoplay) {
+        auto replayText = platform::read_file(*replayFile);
+        if (!replayText) return Error{*replayFile + ": cannot be read"};
+        auto replay = ParseReplay(*replayText, *replayFile);
+        if (!replay) return replay.error();
+        setup.replay = std::move(*replay);
+    }
+    return setup;
+}
+
+Result<ordered_json> Simulate(const SimulationSetup& setup, const CommonOptions& common) {
+    TemporaryFolder temporary("simulate");
+    std::filesystem::path dataFolder = common.dataDir ? *common.dataDir : temporary.path();
+    auto device = std::make_unique<platform::HeadlessDevice>(platform::ScreenSize{720, 1280},
+                                                             ChooseLanguage(common));
+    device->set_keep_trace(false);
+    platform::HeadlessDevice& deviceRef = *device;
+    platform::EngineConfig config = MakeEngineConfig(common, dataFolder);
+    config.time_step = kTimeStep;
+    platform::Engine engine(std::move(device), config);
+    platform::install_local_services(engine);
+    if (auto started = StartApplication(engine); !started) return started.error();
+
+    platform::FrameInput input;
+    auto run = [&] {
+        engine.settle_background_work();
+        engine.run_frame(input, kTimeStep);
+    };
+    // The boot scene opens the title at once; the game scene replaces it from there.
+    for (int i = 0; i < kMaxSetUpFrames && engine.active_scene()->name() != "Title"; ++i) run();
+    if (engine.active_scene()->name() != "Title") return Error{"the application did not boot"};
+
+    SongSheetData row;
+    row.id = 0;
+    row.name = "sim";
+    SongData song(row);
+    song.trackData = setup.chart;
+    if (auto stored = GameManager::SetSongData(&song); !stored) return stored.error();
+    PreparePlayer(setup.clearedBefore);
+    SceneControlManager::Instance().LoadScene(SceneType::Game);
+    for (int i = 0; i < kMaxSetUpFrames && !(engine.active_scene()->name() == "Game" &&
+                                             GameManager::Instance().awoken());
+         ++i)
+        run();
+    if (engine.active_scene()->name() != "Game") return Error{"the game scene did not open"};
+
+    auto& starter = engine.create_object("GameStarter").add_component<GameStarter>();
+    starter.track = setup.track;
+    if (setup.autoplay) {
+        platform::Object& holder = engine.create_persistent_object("Autoplayer");
+        auto& autoplayer = holder.add_component<Autoplayer>();
+        autoplayer.addTouch = [&input](const platform::Touch& touch) { input.touches.push_back(touch); };
+    }
+
+    ordered_json judgements = ordered_json::array();
+    std::optional<long long> resultFrame;
+    auto frameOf = [&](std::uint64_t frame) {
+        return static_cast<long long>(frame) - static_cast<long long>(starter.startFrame);
+    };
+    deviceRef.on_trace = [&](const platform::HeadlessDevice::TraceLine& line) {
+        if (line.event == "judgement")
+            judgements.push_back({{"frame", frameOf(line.frame)}, {"type", line.fields["type"]}});
+        else if (line.event == "popup_open" && line.fields["type"] == "PopupGameResult" && !resultFrame)
+            resultFrame = frameOf(line.frame);
+    };
+
+    const tapline::SongNote& last = setup.chart.tracks[static_cast<std::size_t>(setup.track)].notes.back();
+    GameManager& game = GameManager::Instance();
+    const double chartEnd = 0.5 + static_cast<double>(game.gameDelay) + last.time + last.duration;
+    const long long lastFrame = static_cast<long long>(std::ceil((chartEnd + kRunAfterChartEnd) * kFps));
+    // Frame 0 is the next one run: the starter presses the button in it.
+    for (long long frame = 0; frame <= lastFrame && !resultFrame; ++frame) {
+        if (!setup.autoplay)
+            if (auto listed = setup.replay.find(frame); listed != setup.replay.end())
+                input.touches = listed->second;
+        run();
+    }
+    deviceRef.on_trace = nullptr;
+
+    ordered_json counts = ordered_json::object();
+    for (int type = 0; type < kJudgementTypeCount; ++type)
+        counts[std::string(JudgementTypeName(static_cast<JudgementType>(type)))] =
+            game.judgementCount[static_cast<std::size_t>(type)];
+    ordered_json resultJewel = nullptr;
+    if (resultFrame)
+        if (auto* popup = dynamic_cast<PopupGameResult*>(PopupManager::Instance().GetCurrentPopup()))
+            resultJewel = popup->resultJewel;
+
+    ordered_json out;
+    out["fps"] = kFps;
+    out["boardSpeed"] = FloatJson(GameBoardManager::Instance().boardSpeed);
+    out["holdHeadHeight"] = FloatJson(HoldHeadHeight(engine));
+    out["judgements"] = std::move(judgements);
+    out["counts"] = std::move(counts);
+    out["score"] = game.currentScore;
+    out["maxCombo"] = game.maxCombo;
+    out["combo"] = game.currentCombo;
+    out["life"] = FloatJson(game.currentLife);
+    out["gameOverCount"] = game.gameOverCount;
+    out["cleared"] = game.isClearGame;
+    out["rank"] = RankName(game.GetRank());
+    out["allCombo"] = game.IsAllCombo();
+    out["resultJewel"] = resultJewel;
+    out["resultFrame"] = resultFrame ? ordered_json(*resultFrame) : ordered_json(nullptr);
+    (void)GameManager::SetSongData(nullptr);
+    return out;
+}
+
+int RunSimulate(std::vector<std::string> args, const CommonOptions& common) {
+    auto setup = ReadSimulationSetup(args);
+    if (!setup) {
+        std::fprintf(stderr, "tapline simulate: %s\n", setup.error().message.c_str());
+        return 2;
+    }
+    auto result = Simulate(*setup, common);
+    if (!result) {
+        std::fprintf(stderr, "tapline simulate: %s\n", result.error().message.c_str());
+        return 1;
+    }
+    std::cout << result->dump() << '\n';
+    std::cout.flush();
+    return 0;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// `tapline simulate`: one game of the real game scene on the headless backend, played from a
+// replay of touch lists or by the autoplayer, reported as one JSON object.
+
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+#include "platform/input.h"
+#include "platform/result.h"
+#include "songs/chart.h"
+
+// Touch lists by frame (counted from the frame in which the game starts).
+using Replay = std::map<long long, std::vector<platform::Touch>>;
+
+struct SimulationSetup {
+    tapline::SongNoteData chart;
+    int track = 0;
+    bool autoplay = false;
+    Replay replay; // not read with `autoplay`
+    bool clearedBefore = false;
+};
+
+// Reads a replay file's text; `where` names it in the messages.
+platform::Result<Replay> ParseReplay(const std::string& text, const std::string& where);
+// Reads the command's arguments and the files they name.
+platform::Result<SimulationSetup> ReadSimulationSetup(const std::vector<std::string>& args);
+// Plays the game; the answer is the output object, keys in the contract's order.
+platform::Result<nlohmann::ordered_json> Simulate(const SimulationSetup& setup,
+                                                  const CommonOptions& common);
+
+// The command: prints the object on stdout and answers 0, or a one-line message on stderr and 2.
+int RunSimulate(std::vector<std::string> args, const CommonOptions& common);

@@ -1,0 +1,105 @@
+#pragma once
+// The controller of one play of one song: offers the chart's difficulties, lines the board up
+// with the music, turns every judgement into score, combo and life, ends the game by game over
+// or by clearing the chart, handles pause, resume and revive, and works out what the result
+// shows and stores (rank, all combo, jewel reward, the song's best values).
+
+#include <array>
+
+#include "app/mono_singleton.h"
+#include "gameplay/judgement_type.h"
+#include "platform/camera.h"
+#include "platform/motion/animator.h"
+#include "platform/motion/particle_effect.h"
+#include "platform/scene.h"
+#include "platform/sequence.h"
+#include "player/game_rank.h"
+#include "player/user_data.h"
+#include "songs/chart.h"
+#include "songs/song_data.h"
+
+class ComboPanel;
+class DifficultyButton;
+class JudgementText;
+class LifeBar;
+class ScorePanel;
+
+class GameManager : public MonoSingleton<GameManager> {
+public:
+    int trackNum = 0;
+    float currentLife = 50;
+    int maxCombo = 0;
+    int currentCombo = 0;
+    int missCombo = 0;
+    int currentScore = 0;
+    int gameOverCount = 0;
+    std::array<int, kJudgementTypeCount> judgementCount{};
+    bool isClearGame = false;
+    bool isPlayingGame = false;
+    bool isPauseGame = false;
+    // Lead-in: how far, in seconds of board movement, the chart starts ahead of the line.
+    float gameDelay = 4;
+
+    // Scene data.
+    platform::Handle<platform::Object> gameMenuButton;
+    platform::Handle<JudgementText> judgementText;
+    platform::Handle<platform::Object> difficultyButtonParent;
+    // The difficulty button's template; its root carries a DifficultyButton.
+    platform::TemplateRef difficultyButtonPrefab = nullptr;
+    platform::Handle<platform::Animator> judgementBoxAnimation;
+    platform::Handle<ComboPanel> comboPanel;
+    platform::Handle<ScorePanel> scorepanel;
+    platform::Handle<LifeBar> lifeBar;
+    platform::Handle<platform::Animator> dangerusAnimation;
+    platform::Handle<platform::Camera> gameCamera;
+    platform::Handle<platform::Camera> gameUICamera;
+    platform::Handle<platform::Camera> gameBackgroundCamera;
+    platform::Handle<platform::ParticleEffect> comboParticle;
+
+    // The song to play; kept across scene loads. Catalogue records live for the whole run, so
+    // the pointer stays good. Loads the chart; a chart that cannot be played is refused here
+    // (the song is still stored) and the caller tells the player.
+    static platform::Status SetSongData(SongData* data);
+    static SongData* GetSongData() { return songData; }
+
+    void GameStart(int trackIndex);
+    void ApplyJugment(JudgementType type);
+    void GameOver();
+    void PauseGame();
+    void ResumeStart();
+    void ResumeGame();
+    void ReviveGame();
+    void ClearGame();
+    void ShowGameResult();
+    void GameCameraOnOff(bool isOn);
+
+    tapline::Difficulty GetCurrentSongDifficulty() const;
+    GameRank GetRank() const;
+    bool IsAllCombo() const;
+    int GetResultJewelCount(GameRank rank, tapline::Difficulty difficulty,
+                            bool isClearedSong) const;
+    void SaveUserSongData(SongUserData& userData, GameRank currentRank);
+
+    // The track in play (none before a chart is stored).
+    const tapline::SongNoteTrack* CurrentTrack() const;
+    // A game over has been counted and neither revive nor result has followed yet.
+    bool IsGameOverInProgress() const { return isGameOverInProgress; }
+
+protected:
+    void start() override;
+    void update() override;
+    void on_application_background() override;
+
+private:
+    void AddScore(JudgementType type);
+    void SetLife(JudgementType type);
+    void SetCombo(JudgementType type);
+    // Share of Perfect and Great among all judgements, in 32-bit floating point.
+    float HitRatio() const;
+    void OfferDifficulties();
+    platform::Sequence GameStartCoroutine(int trackIndex);
+    platform::Sequence ClearCoroutine();
+
+    static inline SongData* songData = nullptr;
+    bool isGameOverInProgress = false;
+};

@@ -1,0 +1,99 @@
+#include "gameplay/note_touch_long.h"
+
+#include <algorithm>
+
+#include "gameplay/game_board_manager.h"
+#include "gameplay/game_manager.h"
+#include "gameplay/object_generator.h"
+#include "platform/engine.h"
+
+using platform::Sequence;
+using platform::Touch;
+using platform::TouchPhase;
+
+float Note_TouchLong::BodyHeight() const {
+    BoardSprite* body = imageTouchLongLength.get();
+    return body ? body->size.y : 0.0f;
+}
+
+float Note_TouchLong::HeldHeight() const {
+    BoardSprite* held = imageTouching.get();
+    return held ? held->size.y : 0.0f;
+}
+
+void Note_TouchLong::OnNoteCreate() {
+    Note::OnNoteCreate();
+    isTouching = false;
+    isClear = false;
+    touchID = -1;
+    float headHeight = imageNote ? imageNote->size.y : 0.0f;
+    BoardSprite* body = imageTouchLongLength.get();
+    if (body) body->size = {body->size.x, noteData.duration * GameBoardManager::Instance().boardSpeed - headHeight};
+    if (BoardSprite* held = imageTouching.get()) held->size = {body ? body->size.x : held->size.x, 0};
+}
+
+bool Note_TouchLong::CanControl() const {
+    return GameBoardManager::Instance().CanJudgementNote(*this) || isTouching;
+}
+
+platform::Vec3 Note_TouchLong::GetClearEffectPosition() const {
+    return GameBoardManager::Instance().GetBoardPos();
+}
+
+void Note_TouchLong::NoteUpdate() {
+    GameBoardManager& board = GameBoardManager::Instance();
+    for (const Touch& touch : engine().input().touches()) {
+        if (isTouching) {
+            if (touch.finger_id == touchID && touch.phase == TouchPhase::Ended) {
+                isClear = true;
+                isTouching = false;
+                DestoryEffect();
+            }
+        }
+        if (!isTouching && touch.phase == TouchPhase::Began) {
+            GameManager::Instance().ApplyJugment(board.GetJudgementType(*this));
+            clearEffect = PlayClearEffect();
+            touchID = touch.finger_id;
+            isTouching = true;
+        }
+    }
+    BoardSprite* body = imageTouchLongLength.get();
+    BoardSprite* held = imageTouching.get();
+    if (!body || !held) return;
+    // The held part grows from the head as the head passes the line.
+    if (isTouching) held->size = {body->size.x, std::min(std::max(0.0f, -board.GetNotePos(*this)), body->size.y)};
+    if (held->size.y >= body->size.y) {
+        isTouching = false;
+        isClear = true;
+        DestoryEffect();
+    }
+}
+
+Sequence Note_TouchLong::ClearCoroutine() {
+    DetachFromBoard();
+    if (platform::Animator* animator = anim.get()) animator->set_trigger("Clear");
+    // The release is judged by the unheld rest of the body: none left is Perfect.
+    GameManager::Instance().ApplyJugment(
+        GameBoardManager::Instance().GetJudgementType(HeldHeight() - BodyHeight()));
+    DestoryEffect();
+    co_await platform::EndOfFrame();
+    co_await platform::Seconds(ClearAnimationLength());
+    ObjectGenerator::Instance().UnActiveObject(object());
+}
+
+void Note_TouchLong::DestoryEffect() {
+    platform::Object* effect = clearEffect.get();
+    clearEffect.reset();
+    if (effect && ObjectGenerator::HasInstance()) ObjectGenerator::Instance().UnActiveObject(*effect);
+}
+
+// Going back to the pool returns the effect too. When the scene is torn down instead (the
+// object is still active), the effect goes with the scene and must not be moved mid-teardown.
+void Note_TouchLong::on_disable() {
+    if (object().active_in_hierarchy())
+        clearEffect.reset();
+    else
+        DestoryEffect();
+}
+
+void Note_TouchLong::on_destroy() { clearEffect.reset(); }

@@ -1,0 +1,56 @@
+#include "lobby/song_list_scroll.h"
+
+#include "audio/sound_manager.h"
+#include "lobby/lobby_song_button.h"
+#include "player/player_data_manager.h"
+#include "songs/game_data_manager.h"
+
+void SongListScroll::start() {
+    DynamicScroll<SongData*>::start();
+    SetAllSongScroll();
+    start_sequence(RefreshFirst());
+}
+
+platform::Sequence SongListScroll::RefreshFirst() {
+    co_await platform::NextFrame();
+    co_await platform::NextFrame();
+    RefreshAllItem();
+}
+
+void SongListScroll::SongTapChange(platform::Toggle& toggle) {
+    if (!toggle.is_on()) return;
+    const std::string& name = toggle.object().name();
+    if (name == kTabAll) {
+        SetAllSongScroll();
+    } else if (name == kTabFavorite) {
+        SetFavoriteSongScroll();
+    }
+    SoundManager::Instance().PlaySFX("sfx_button");
+}
+
+void SongListScroll::SetAllSongScroll() {
+    std::vector<SongData*> songs;
+    const auto& catalogue = GameDataManager::Instance().songDataList;
+    songs.reserve(catalogue.size());
+    for (const auto& song : catalogue)
+        songs.push_back(song.get());
+    SetScroll(std::move(songs), lobbySongButtonPrefab, updateSoon, nullptr);
+}
+
+void SongListScroll::SetFavoriteSongScroll() {
+    GameDataManager& catalogue = GameDataManager::Instance();
+    PlayerDataManager& player = PlayerDataManager::Instance();
+    std::vector<SongData*> favourites;
+    const int count = static_cast<int>(catalogue.songDataList.size());
+    for (int id = 0; id < count; ++id)
+        if (player.GetSongUserData(id).isFavorite)
+            if (SongData* song = catalogue.GetSong(id)) favourites.push_back(song);
+    SetScroll(std::move(favourites), lobbySongButtonPrefab, nullptr, nullptr);
+}
+
+LobbySongButton* SongListScroll::GetLobbySongButtonById(int id) const {
+    for (const auto& handle : items)
+        if (Item* view = handle.get(); view && view->index == id)
+            return dynamic_cast<LobbySongButton*>(view);
+    return nullptr;
+}

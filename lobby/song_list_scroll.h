@@ -1,0 +1,32 @@
+#pragma once
+// The lobby's song list: the catalogue, or the player's favourites, as a vertical list of song
+// rows. The tab toggles "TabAll" and "TabFavorite" switch between the two.
+
+#include "lobby/dynamic_scroll.h"
+#include "platform/sequence.h"
+#include "platform/ui/controls.h"
+#include "songs/song_data.h"
+
+class LobbySongButton;
+
+class SongListScroll : public DynamicScroll<SongData*> {
+public:
+    static constexpr const char* kTabAll = "TabAll";
+    static constexpr const char* kTabFavorite = "TabFavorite";
+
+    platform::TemplateRef lobbySongButtonPrefab = nullptr; // the row template
+    platform::TemplateRef updateSoon = nullptr; // after the last song of the all-songs tab
+
+    // Bound to both tabs' value changes; only the tab that turned on acts.
+    void SongTapChange(platform::Toggle& toggle);
+    void SetAllSongScroll();
+    void SetFavoriteSongScroll();
+    // The row now showing data index `id`, or none when it lies outside the recycled window.
+    LobbySongButton* GetLobbySongButtonById(int id) const;
+    // Redraws every row two frames after the list is built, once the other lobby components
+    // have caught up (the music playing, the unlock state).
+    platform::Sequence RefreshFirst();
+
+protected:
+    void start() override;
+};

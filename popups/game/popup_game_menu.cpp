@@ -1,0 +1,36 @@
+#include "popups/game/popup_game_menu.h"
+
+#include "app/scene_control_manager.h"
+#include "audio/sound_manager.h"
+#include "gameplay/game_manager.h"
+#include "services/admob_manager.h"
+
+namespace {
+
+// Leaving closes the menu through the scene change, which runs no close logic: the game is
+// not resumed on the way out.
+void LeaveGameFor(SceneType scene) {
+    SoundManager::Instance().RemoveMusic();
+    AdMobManager::Instance().ShowInterstitial(1);
+    SceneControlManager::Instance().LoadSceneAsync(scene, LoadingType::Fade_Default, 1);
+}
+
+} // namespace
+
+void PopupGameMenu::OnPopupShow() {
+    Popup::OnPopupShow();
+    GameManager::Instance().PauseGame();
+}
+
+void PopupGameMenu::OnPopupClose() {
+    Popup::OnPopupClose();
+    GameManager::Instance().ResumeStart();
+}
+
+void PopupGameMenu::GoToLobby() {
+    LeaveGameFor(SceneType::Lobby);
+}
+
+void PopupGameMenu::RestartGame() {
+    LeaveGameFor(SceneType::Game);
+}

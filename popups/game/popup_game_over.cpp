@@ -1,0 +1,84 @@
+#include "popups/game/popup_game_over.h"
+
+#include <algorithm>
+#include <string>
+
+#include "gameplay/game_manager.h"
+#include "player/player_data_manager.h"
+#include "popups/game/is_popup_open.h"
+#include "popups/popup_manager.h"
+#include "popups/popup_warning.h"
+#include "services/admob_manager.h"
+#include "ui/ui_manager.h"
+
+int PopupGameOver::RevivePrice(int gameOverCount) {
+    return std::min(4, gameOverCount) * 10 + 10;
+}
+
+void PopupGameOver::SetCurrencyLayer() {
+    UIManager::Instance().SetCurrencyLayer(true);
+}
+
+void PopupGameOver::OnPopupShow() {
+    SetCurrencyLayer();
+    reviveJewelPrice = RevivePrice(GameManager::Instance().gameOverCount);
+    if (platform::Text* text = textPriceJewel.get())
+        text->set_text(std::to_string(reviveJewelPrice));
+    if (isCounting && !countdown.running()) countdown = start_sequence(ReviveCount());
+}
+
+void PopupGameOver::StartReviveCount() {
+    countdown.stop();
+    remainCount = reviveCount;
+    isCounting = true;
+    countdown = start_sequence(ReviveCount());
+}
+
+void PopupGameOver::ShowCount() {
+    if (platform::Text* text = textReviveCount.get())
+        text->set_text(std::to_string(remainCount) + "s");
+}
+
+platform::Sequence PopupGameOver::ReviveCount() {
+    ShowCount();
+    while (remainCount > 0) {
+        co_await platform::Seconds(1);
+        // The count holds while another popup (a warning) lies on top.
+        if (PopupManager::Instance().GetCurrentPopup() != this) continue;
+        --remainCount;
+        ShowCount();
+        if (platform::Animator* animation = animationCount.get()) (void)animation->play_default();
+    }
+    GoToGameResult();
+}
+
+void PopupGameOver::ReviveGameByJewel() {
+    PlayerDataManager& player = PlayerDataManager::Instance();
+    if (player.GetJewel() < reviveJewelPrice) {
+        OpenWarning(WarningMessageType::Not_Enough_Jewel);
+        return;
+    }
+    player.UseJewel(reviveJewelPrice);
+    ReviveGame();
+}
+
+void PopupGameOver::ReviveGameByAds() {
+    platform::Handle<PopupGameOver> self(this);
+    AdMobManager::Instance().ShowRewardAd([self] {
+        // The reward arrives a frame later; by then the countdown may have taken the player
+        // to the result, and a closed popup revives nothing.
+        if (PopupGameOver* popup = self.get(); IsPopupOpen(popup)) popup->ReviveGame();
+    });
+}
+
+void PopupGameOver::ReviveGame() {
+    isCounting = false;
+    OnPopupClose();
+    GameManager::Instance().ReviveGame();
+}
+
+void PopupGameOver::GoToGameResult() {
+    isCounting = false;
+    OnPopupClose();
+    GameManager::Instance().ShowGameResult();
+}

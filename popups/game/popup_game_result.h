@@ -1,0 +1,62 @@
+#pragma once
+// The result of every game, cleared or not: grants and saves, then presents the rank, the
+// score counting up and the tags; offers a doubled reward for a rewarded video, the
+// favourite mark, and the ways out.
+
+#include "platform/object.h"
+#include "platform/sequence.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/graphics.h"
+#include "player/game_rank.h"
+#include "popups/popup.h"
+
+class RankUI;
+class SongData;
+struct SongUserData;
+
+class PopupGameResult : public Popup {
+public:
+    static constexpr float kScoreCountDuration = 1.5f;
+
+    platform::Handle<platform::Text> textSongTitle;
+    platform::Handle<platform::Text> textScore;
+    platform::Handle<platform::Text> textCombo;
+    platform::Handle<platform::Text> textRewardJewel;
+    platform::Handle<platform::Button> getBonusButton;
+    platform::Handle<platform::Toggle> toggleFavorite;
+    platform::Handle<platform::Object> bonusButtonEffect;
+    platform::Handle<platform::Object> tagBest;
+    platform::Handle<platform::Object> tagAllCombo;
+    platform::Handle<RankUI> rankUI;
+    platform::Handle<platform::Object> resultJewelStartObject;
+    platform::Handle<platform::Object> bonusJewelStartObject;
+    int resultJewel = 0;
+    bool isRewardAdShowed = false;
+    GameRank rank = GameRank::F;
+    // Song records live for the whole run.
+    SongData* songData = nullptr;
+    // The player's record of that song; looked up again before each use, since the record
+    // list may move when it grows.
+    SongUserData* songUserData = nullptr;
+
+    void SetCurrencyLayer() override;
+    void OnPopupShow() override;
+
+    // Called right after the popup is opened: grants, saves and starts the presentation.
+    void SetData();
+    void SetSongFavorite(bool isOn);
+    void GetBonusRewardByAd();
+    void GoToLobby();
+    void Retry();
+
+private:
+    void GetBonusRewardByAdCallback();
+    SongUserData* RefreshSongUserData();
+    platform::Sequence ResultAnimationCoroutine();
+    platform::Sequence ScoreAnimationCoroutine();
+
+    // A popup that does not overlap (a warning) hides this one and ends its presentation;
+    // shown again, it plays the presentation anew.
+    bool isPresenting = false;
+    platform::SequenceHandle presentation;
+};

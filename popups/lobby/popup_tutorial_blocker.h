@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/math.h"
+#include "platform/ui/rect_transform.h"
+#include "popups/popup.h"
+
+// A full-screen blocker that leaves one place to tap: its checker. The tap on the checker closes
+// the blocker, which runs its close event.
+class PopupTutorialBlocker : public Popup {
+public:
+    // Placed by anchors relative to the popup's full-screen rectangle.
+    platform::Handle<platform::RectTransform> checker;
+
+    // Marks `viewportPos` (0 to 1 across the screen) with a checker of `checkerSize` canvas units.
+    void SetData(platform::Vec2 viewportPos, platform::Vec2 checkerSize);
+};

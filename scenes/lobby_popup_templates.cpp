@@ -1,0 +1,108 @@
+// The templates of the popups the lobby opens: the first-run tutorial blocker, the rate-us
+// request, the shop and the lobby menu.
+//
+// Clickable paths, below Managers/PopupManager/PopupCanvas/PopupParent:
+//   PopupTutorialBlocker/Checker
+//   PopupRateUs/ButtonRate, PopupRateUs/ButtonClose
+//   PopupShop/ButtonFreeJewel, PopupShop/ButtonClose
+//   PopupLobbyMenu/ButtonSyncRhythm, PopupLobbyMenu/ButtonQuit, PopupLobbyMenu/ButtonClose
+
+#include "scenes/lobby_popup_templates.h"
+
+#include "localisation/localizing_text.h"
+#include "popups/lobby/popup_lobby_menu.h"
+#include "popups/lobby/popup_rate_us.h"
+#include "popups/lobby/popup_shop.h"
+#include "popups/lobby/popup_tutorial_blocker.h"
+#include "scenes/scene_kit.h"
+#include "scenes/scenes.h"
+
+using platform::Object;
+using platform::Vec2;
+
+namespace {
+
+void Panel(Object& root, Vec2 size) {
+    platform::RectTransform& rect = platform::rect_transform(root);
+    rect.set_anchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    rect.set_size_delta(size);
+    kit::AddImage(root, {0.12f, 0.13f, 0.22f, 1}, "popup_panel");
+}
+
+void Title(Object& root, const std::string& name, float anchorY, Vec2 size, int fontSize,
+           const std::string& key) {
+    Object& label = kit::Element(root, name, {0.5f, anchorY}, {0, 0}, size);
+    kit::AddText(label, "", fontSize);
+    label.add_component<LocalizingText>().key = key;
+}
+
+void CloseButton(Object& root, Popup& popup, float anchorY) {
+    kit::Button(root, "ButtonClose", {0.5f, anchorY}, {0, 0}, {240, 80}, "Common_Close")
+        .on_click.add(kit::Call<Popup>(popup, &Popup::OnPopupClose));
+}
+
+void BuildTutorialBlocker(Object& root) {
+    platform::RectTransform& rect = platform::rect_transform(root);
+    rect.set_anchors({0, 0}, {1, 1});
+    rect.set_size_delta({0, 0});
+    // Invisible, but it takes every tap that misses the checker.
+    kit::AddImage(root, {0, 0, 0, 0});
+    auto& popup = root.add_component<PopupTutorialBlocker>();
+    // Only the checker closes it: not the back key, and the back block lies beneath this one.
+    popup.isTweening = false;
+    popup.useBackBlockClose = false;
+    popup.canBackButtonClose = false;
+    popup.isPlayOpenSound = false;
+    popup.colorBackBlock = {0, 0, 0, 0};
+
+    Object& message = kit::Element(root, "Message", {0.5f, 0.6f}, {0, 0}, {640, 110});
+    kit::AddImage(message, {0, 0, 0, 0.7f}, "tutorial_message").set_raycast_target(false);
+    Object& text = kit::FullScreen(message, "Text");
+    kit::AddText(text, "", 34);
+    text.add_component<LocalizingText>().key = "Popup_TutorialBlocker_Message";
+
+    Object& checker = kit::Element(root, "Checker", {0.5f, 0.5f}, {0, 0}, {100, 100});
+    kit::AddImage(checker, {1, 1, 1, 0.25f}, "tutorial_checker");
+    checker.add_component<platform::Button>().on_click.add(
+        kit::Call<Popup>(popup, &Popup::OnPopupClose));
+    popup.checker = checker.get_component<platform::RectTransform>();
+}
+
+void BuildRateUs(Object& root) {
+    Panel(root, {600, 460});
+    auto& popup = root.add_component<PopupRateUs>();
+    Title(root, "Title", 0.84f, {540, 70}, 40, "Popup_RateUs_Title");
+    Title(root, "Message", 0.6f, {540, 110}, 32, "Popup_RateUs_Message");
+    kit::Button(root, "ButtonRate", {0.5f, 0.36f}, {0, 0}, {280, 90}, "Popup_RateUs_Rate")
+        .on_click.add(kit::Call(popup, &PopupRateUs::GoToRate));
+    CloseButton(root, popup, 0.13f);
+}
+
+void BuildShop(Object& root) {
+    Panel(root, {600, 480});
+    auto& popup = root.add_component<PopupShop>();
+    Title(root, "Title", 0.85f, {540, 70}, 44, "Popup_Shop_Title");
+    kit::Button(root, "ButtonFreeJewel", {0.5f, 0.52f}, {0, 0}, {480, 120}, "Popup_Shop_FreeJewel")
+        .on_click.add(kit::Call(popup, &PopupShop::ShowRewardAd));
+    CloseButton(root, popup, 0.14f);
+}
+
+void BuildLobbyMenu(Object& root) {
+    Panel(root, {600, 560});
+    auto& popup = root.add_component<PopupLobbyMenu>();
+    Title(root, "Title", 0.87f, {540, 70}, 44, "Popup_LobbyMenu_Title");
+    kit::Button(root, "ButtonSyncRhythm", {0.5f, 0.62f}, {0, 0}, {400, 90}, "Lobby_Calibration")
+        .on_click.add(kit::Call(popup, &PopupLobbyMenu::GoToSyncRhythm));
+    kit::Button(root, "ButtonQuit", {0.5f, 0.4f}, {0, 0}, {400, 90}, "Popup_LobbyMenu_Quit")
+        .on_click.add(kit::Call(popup, &PopupLobbyMenu::GameQuit));
+    CloseButton(root, popup, 0.13f);
+}
+
+} // namespace
+
+void RegisterLobbyPopups(PopupTemplates& popups) {
+    popups.Add(PopupType::PopupTutorialBlocker, "PopupTutorialBlocker", BuildTutorialBlocker);
+    popups.Add(PopupType::PopupRateUs, "PopupRateUs", BuildRateUs);
+    popups.Add(PopupType::PopupShop, "PopupShop", BuildShop);
+    popups.Add(PopupType::PopupLobbyMenu, "PopupLobbyMenu", BuildLobbyMenu);
+}

@@ -1,0 +1,159 @@
+// The gestures of the five note kinds, read from the touch list of the frame.
+
+#include <gtest/gtest.h>
+
+#include "gameplay/note_slide.h"
+#include "gameplay/note_touch_long.h"
+#include "tests/gameplay/game_scene_fixture.h"
+
+using platform::TouchPhase;
+using tapline::testing::GameScene;
+using tapline::testing::MakeChart;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+// Steps until the front note will be `pos` from the line in the next frame.
+void Reach(GameScene& scene, float pos) { ASSERT_TRUE(scene.StepUntilNextPos(pos)); }
+
+} // namespace
+
+TEST(TapNote, ATouchHalfASecondEarlyIsIgnoredAndTheNoteCanStillBePlayed) {
+    GameScene scene(MakeChart({{{"F0", 1}}}));
+    scene.Start();
+    Reach(scene, 6); // 0.3 s early
+    scene.Touch(0, TouchPhase::Began);
+    scene.Step();
+    EXPECT_TRUE(scene.Judgements().empty());
+    Reach(scene, 2); // 0.1 s early
+    scene.Touch(1, TouchPhase::Began);
+    scene.Step();
+    EXPECT_EQ(scene.Judgements(), (Names{"Great"}));
+}
+
+TEST(HoldNote, PressedLateAndHeldToTheEndIsPerfectTwice) {
+    GameScene scene(MakeChart({{{"G0", 1, 1}}}));
+    scene.Start();
+    Reach(scene, -0.5f); // 0.025 s late
+    scene.Touch(3, TouchPhase::Began);
+    scene.Step();
+    EXPECT_EQ(scene.Judgements(), (Names{"Perfect"}));
+    auto* hold = dynamic_cast<Note_TouchLong*>(scene.Front());
+    ASSERT_NE(hold, nullptr);
+    EXPECT_FLOAT_EQ(hold->imageTouchLongLength->size.y, 19) << "20 units less the head";
+    for (int i = 0; i < 60 && scene.Front() == hold; ++i) {
+        scene.Touch(3, TouchPhase::Stationary);
+        scene.Step();
+    }
+    EXPECT_EQ(scene.Judgements(), (Names{"Perfect", "Perfect"}));
+}
+
+TEST(HoldNote, ReleasedEarlyIsJudgedByWhatIsLeftOfItsBody) {
+    GameScene scene(MakeChart({{{"G0", 1, 1}, {"F0", 4}}}));
+    scene.Start();
+    Reach(scene, 0);
+    scene.Touch(0, TouchPhase::Began);
+    scene.Step();
+    // Let go with 3 units (0.15 s) of the body still ahead of the line.
+    auto* hold = dynamic_cast<Note_TouchLong*>(scene.Front());
+    while (hold->imageTouching->size.y < hold->imageTouchLongLength->size.y - 3) {
+        scene.Touch(0, TouchPhase::Stationary);
+        scene.Step();
+    }
+    scene.Touch(0, TouchPhase::Ended);
+    scene.Step();
+    EXPECT_EQ(scene.Judgements(), (Names{"Perfect", "Good"}));
+}
+
+TEST(HoldNote, NeverPressedIsOneMissAndAShortOneCompletesByItself) {
+    GameScene scene(MakeChart({{{"G0", 1, 1}, {"G0", 3, 0.05f}}}));
+    scene.Start();
+    scene.Step(220);
+    EXPECT_EQ(scene.Judgements(), (Names{"Miss"}));
+    // 0.05 s of hold is no longer than its head: complete once in reach, without a touch.
+    Reach(scene, 4);
+    scene.Step();
+    EXPECT_EQ(scene.Judgements(), (Names{"Miss", "Perfect"}));
+}
+
+TEST(HoldNote, WhileHeldTheNotesBehindItWait) {
+    GameScene scene(MakeChart({{{"G0", 1, 3}, {"F0", 1.5f}}}));
+    scene.Start();
+    Reach(scene, 0);
+    scene.Touch(0, TouchPhase::Began);
+    scene.Step();
+    for (int i = 0; i < 40; ++i) {
+        scene.Touch(0, TouchPhase::Stationary);
+        scene.Step();
+    }
+    EXPECT_EQ(scene.Judgements(), (Names{"Perfect"})) << "the tap behind is far past the line";
+    scene.Touch(0, TouchPhase::Ended);
+    scene.Step();
+    scene.Step();
+    EXPECT_EQ(scene.Judgements(), (Names{"Perfect", "Miss", "Miss"})) << "released, then missed";
+}
+
+TEST(SlideNote, ClearsOnTheTrackedFingersMoveTheRightWayOnly) {
+    GameScene scene(MakeChart({{{"C0", 1}, {"D0", 3}}}));
+    scene.Start();
+    Reach(scene, 3);
+    scene.Touch(5, TouchPhase::Began);
+    scene.Step();
+    scene.Touch(5, TouchPhase::Moved, {400, 400}, {40, 0});
+    scene.Touch(6, TouchPhase::Moved, {100, 400}, {-40, 0}); // not the tracked finger
+    scene.Step();
+    EXPECT_TRUE(scene.Judgements().empty()) << "right, and another finger's left";
+    scene.Touch(5, TouchPhase::Canceled, {400, 400});
+    scene.Step();
+    scene.Touch(5, TouchPhase::Moved, {380, 400}, {-20, 0});
+    scene.Step();
+    EXPECT_EQ(scene.Judgements(), (Names{"Great"})) << "a cancel keeps the finger tracked";
+    // The right slide: moving right in the frame the finger is lifted counts too.
+    Reach(scene, 0.5f);
+    scene.Touch(7, TouchPhase::Began);
+    scene.Step();
+    scene.Touch(7, TouchPhase::Ended, {420, 400}, {20, 0});
+    scene.Step();
+    EXPECT_EQ(scene.Judgements(), (Names{"Great", "Perfect"}));
+}
+
+TEST(SlideBothNote, NeedsExactlyTwoTouchesOneComingDownWhileInReach) {
+    GameScene scene(MakeChart({{{"E0", 1}}}));
+    scene.Start();
+    Reach(scene, 2.5f);
+    // Two fingers already resting when the note comes in reach do not arm it.
+    scene.Touch(0, TouchPhase::Stationary, {200, 400});
+    scene.Touch(1, TouchPhase::Stationary, {500, 400});
+    scene.Step();
+    scene.Touch(0, TouchPhase::Moved, {180, 400}, {-20, 0});
+    scene.Touch(1, TouchPhase::Moved, {520, 400}, {20, 0});
+    scene.Step();
+    EXPECT_TRUE(scene.Judgements().empty());
+    // Three fingers never clear it.
+    scene.Touch(0, TouchPhase::Stationary, {180, 400});
+    scene.Touch(1, TouchPhase::Stationary, {520, 400});
+    scene.Touch(2, TouchPhase::Began, {360, 700});
+    scene.Step();
+    scene.Touch(0, TouchPhase::Moved, {160, 400}, {-20, 0});
+    scene.Touch(1, TouchPhase::Moved, {540, 400}, {20, 0});
+    scene.Touch(2, TouchPhase::Stationary, {360, 700});
+    scene.Step();
+    EXPECT_TRUE(scene.Judgements().empty());
+    // Lifting one and putting it down again arms it; the sides are told by position.
+    scene.Touch(0, TouchPhase::Ended, {160, 400});
+    scene.Touch(2, TouchPhase::Ended, {360, 700});
+    scene.Touch(1, TouchPhase::Stationary, {540, 400});
+    scene.Step();
+    scene.Touch(1, TouchPhase::Stationary, {540, 400});
+    scene.Touch(0, TouchPhase::Began, {160, 400});
+    scene.Step();
+    auto* both = dynamic_cast<Note_SlideBoth*>(scene.Front());
+    ASSERT_NE(both, nullptr);
+    EXPECT_EQ(both->leftTouchIndex, 1);
+    EXPECT_EQ(both->rightTouchIndex, 0);
+    scene.Touch(1, TouchPhase::Moved, {560, 400}, {20, 0});
+    scene.Touch(0, TouchPhase::Moved, {140, 400}, {-20, 0});
+    scene.Step();
+    EXPECT_EQ(scene.Judgements(), (Names{"Perfect"}));
+}

@@ -1,0 +1,68 @@
+#include "ui/jewel_effect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "audio/sound_manager.h"
+#include "player/player_data_manager.h"
+#include "ui/effect_manager.h"
+#include "ui/ui_manager.h"
+
+namespace {
+
+constexpr float kDegreesToRadians = 0.017453292f;
+
+// The unsigned angle between two directions, in degrees (0 to 180).
+float AngleDegrees(platform::Vec2 from, platform::Vec2 to) {
+    float lengths = from.length() * to.length();
+    if (lengths <= 1e-15f) return 0;
+    float cosine = std::clamp((from.x * to.x + from.y * to.y) / lengths, -1.0f, 1.0f);
+    return std::acos(cosine) / kDegreesToRadians;
+}
+
+} // namespace
+
+JewelEffect& JewelEffect::Instance() {
+    return platform::Engine::current().module<JewelEffect>();
+}
+
+void JewelEffect::PlayJewelEffect(int jewelCount, platform::Vec2 startPos, float delay) {
+    Instance().Play(jewelCount, startPos, delay);
+}
+
+void JewelEffect::Play(int jewelCount, platform::Vec2 startPos, float delay) {
+    if (!jewelPrefab) {
+        auto found = m_engine.find_template(kJewelPrefabPath);
+        if (!found) return; // no jewel template in this build: the counter stays as it is
+        jewelPrefab = *found;
+    }
+    platform::Vec2 target = UIManager::Instance().GetJewelTargetViewportPos();
+    platform::Vec2 mid = (startPos + target) * 0.5f;
+    float theta = AngleDegrees({0, 1}, target - startPos) * kDegreesToRadians;
+    platform::Vec2 bend{std::cos(theta), std::sin(theta)};
+    int count = std::min(kMaxJewels, jewelCount);
+    std::uniform_real_distribution<float> strength(-curveMaxStrength, curveMaxStrength);
+    EffectManager& effects = EffectManager::Instance();
+    for (int i = 0; i < count; ++i) {
+        platform::Vec2 control = mid - bend * strength(m_engine.random());
+        ++remainJewelEffectCount;
+        effects.PlayEffect(jewelPrefab, {startPos, control, target}, kFlightTime,
+                           delay + static_cast<float>(i) * kLaunchInterval, platform::Ease::InCubic,
+                           [] { JewelEffect::Instance().JewelAdd(); });
+    }
+}
+
+void JewelEffect::JewelAdd() {
+    UIManager& ui = UIManager::Instance();
+    int shown = ui.GetJewelTextInt();
+    int real = PlayerDataManager::Instance().GetJewel();
+    float remaining = static_cast<float>(std::max(1, remainJewelEffectCount));
+    float step = static_cast<float>(real - shown) / remaining;
+    float next = static_cast<float>(shown) + step;
+    next = real >= shown ? std::min(next, static_cast<float>(real))
+                         : std::max(next, static_cast<float>(real));
+    ui.SetJewelText(static_cast<int>(next)); // toward zero
+    SoundManager::Instance().PlaySFX("sfx_jewel");
+    remainJewelEffectCount = std::max(0, remainJewelEffectCount - 1);
+}
