@@ -12,7 +12,10 @@
 #include "app/application.h"
 #include "build_number.h"
 #include "cli/game_commands.h"
+#include "cli/lobby_commands.h"
 #include "cli/options.h"
+#include "cli/play_commands.h"
+#include "cli/simulate.h"
 #include "cli/service_commands.h"
 #include "services/global_setting.h"
 #include "songs/check_chart.h"
@@ -27,6 +30,8 @@ constexpr const char* kUsage =
     "usage: tapline [headless|check-chart|simulate] [options]\n"
     "  tapline                       play in a window (the headless demo without a display)\n"
     "  tapline headless [--script FILE|-] [--demo] [--screen WxH] [--fps N] [--max-frames N]\n"    "  tapline check-chart FILE...    check note charts\n"
+    "  tapline simulate --chart CHART.json --track N (--replay REPLAY.json | --autoplay)\n"
+    "                   [--cleared-before]   play one game and print its result as JSON\n"
     "common options: --data-dir DIR --assets DIR --language en|ko --settings FILE --seed N\n";
 
 int BadArguments(const std::string& message) {
@@ -34,9 +39,24 @@ int BadArguments(const std::string& message) {
     return 2;
 }
 
-// The first run of a fresh player, as far as the game goes so far.
-constexpr const char* kDemoScript = "until scene Lobby\n"
-                                    "frames 100\n";
+// The first run of a fresh player: the lobby with its tutorial blocker, calibration, the
+// first song played by the autoplayer through its note tutorials, the result, the lobby again.
+constexpr const char* kDemoScript =
+    "until scene Lobby\n"
+    "until popup PopupTutorialBlocker\n"
+    "click Managers/PopupManager/PopupCanvas/PopupParent/PopupTutorialBlocker/Checker\n"
+    "until scene SyncRhythm 3000\n"
+    "frames 100\n"
+    "click Canvas/ButtonConfirm\n"
+    "until scene Game 3000\n"
+    "frames 20\n"
+    "click DifficultyButtons/DifficultyButton\n"
+    "autoplay on\n"
+    "until popup PopupGameResult 20000\n"
+    "frames 300\n"
+    "click Managers/PopupManager/PopupCanvas/PopupParent/PopupGameResult/ButtonLobby\n"
+    "until scene Lobby 3000\n"
+    "frames 50\n";
 
 int RunHeadless(std::vector<std::string> args, const CommonOptions& common) {
     std::optional<std::string> script;
@@ -105,6 +125,8 @@ int RunHeadless(std::vector<std::string> args, const CommonOptions& common) {
     platform::HeadlessRunner runner(engine, deviceRef, runOptions);
     AddGameCommands(runner);
     AddServiceCommands(runner);
+    AddLobbyCommands(runner);
+    AddPlayCommands(runner);
     int code = runner.run_script(*input);
     std::cout.flush();
     return code;
@@ -123,6 +145,7 @@ int main(int argc, char** argv) {
         command = "";
 
     if (command == "headless") return RunHeadless(args, *common);
+    if (command == "simulate") return RunSimulate(args, *common);
     if (command == "check-chart") return tapline::run_check_chart(args, std::cout, std::cerr);
     if (command == "--version" || command == "version") {
         std::filesystem::path config = FindAssetsFolder(*common) / "config.json.android";

@@ -50,6 +50,13 @@ const tapline::SongNoteTrack* GameManager::CurrentTrack() const {
     return &tracks[static_cast<std::size_t>(trackNum)];
 }
 
+void GameManager::awake() {
+    MonoSingleton<GameManager>::awake();
+    for (int type = 0; type < kJudgementTypeCount; ++type)
+        judgementTraces[static_cast<std::size_t>(type)] = {
+            {"type", JudgementTypeName(static_cast<JudgementType>(type))}};
+}
+
 void GameManager::start() {
     if (LifeBar* bar = lifeBar.get()) bar->SetLife(kStartLife);
     OfferDifficulties();
@@ -120,7 +127,7 @@ Sequence GameManager::GameStartCoroutine(int trackIndex) {
 }
 
 void GameManager::ApplyJugment(JudgementType type) {
-    engine().trace("judgement", {{"type", JudgementTypeName(type)}});
+    engine().trace("judgement", judgementTraces[static_cast<std::size_t>(type)]);
     AddScore(type);
     SetLife(type);
     SetCombo(type);

@@ -5,6 +5,7 @@
 // shows and stores (rank, all combo, jewel reward, the song's best values).
 
 #include <array>
+#include <nlohmann/json.hpp>
 
 #include "app/mono_singleton.h"
 #include "gameplay/judgement_type.h"
@@ -86,6 +87,7 @@ public:
     bool IsGameOverInProgress() const { return isGameOverInProgress; }
 
 protected:
+    void awake() override;
     void start() override;
     void update() override;
     void on_application_background() override;
@@ -102,4 +104,6 @@ private:
 
     static inline SongData* songData = nullptr;
     bool isGameOverInProgress = false;
+    // The trace's fields of each judgement, made once: a judgement then costs the trace a copy.
+    std::array<nlohmann::ordered_json, kJudgementTypeCount> judgementTraces;
 };

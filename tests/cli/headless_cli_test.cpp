@@ -27,8 +27,10 @@ CliRun Tapline(const std::string& arguments, const std::string& script) {
     auto folder = tapline::testing::make_temp_folder("cli");
     auto scriptFile = folder / "script.txt";
     std::ofstream(scriptFile) << script;
+    bool demo = arguments.find("--demo") != std::string::npos;
     std::string command = std::string(TAPLINE_BINARY_DIR) + "/cli/tapline " + arguments +
-                          " --script " + scriptFile.string() + " 2>" + (folder / "err").string();
+                          (demo ? "" : " --script " + scriptFile.string()) + " 2>" +
+                          (folder / "err").string();
     CliRun run;
     FILE* pipe = popen(command.c_str(), "r");
     std::array<char, 4096> buffer{};
@@ -101,4 +103,23 @@ TEST(HeadlessCli, BadArgumentsExitWithTwoAndQuitEndsTheRun) {
     CliRun run = Tapline("headless", "until scene Lobby\nquit\nframes 10\n");
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.trace.back()["event"], "quit");
+}
+
+TEST(HeadlessCli, TheDemoIsAFreshPlayersWholeFirstRun) {
+    CliRun run = Tapline("headless --demo", "");
+    ASSERT_EQ(run.exit_code, 0) << run.out.substr(run.out.size() > 2000 ? run.out.size() - 2000 : 0);
+    std::vector<std::string> scenes;
+    for (const auto& e : Events(run, "scene")) scenes.push_back(e["name"]);
+    EXPECT_EQ(scenes, (std::vector<std::string>{"FirstLoadScene", "Title", "Lobby", "SyncRhythm",
+                                                "Game", "Lobby"}));
+    std::size_t results = 0, tutorials = 0, misses = 0;
+    for (const auto& e : Events(run, "popup_open")) {
+        if (e["type"] == "PopupGameResult") ++results;
+        if (e["type"] == "PopupNoteTutorial") ++tutorials;
+    }
+    for (const auto& e : Events(run, "judgement"))
+        if (e["type"] != "Perfect") ++misses;
+    EXPECT_EQ(results, 1u);
+    EXPECT_GE(tutorials, 4u);
+    EXPECT_EQ(misses, 0u) << "the autoplayer plays perfectly";
 }
