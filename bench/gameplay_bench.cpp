@@ -46,7 +46,8 @@ public:
         engine = std::make_unique<Engine>(std::move(device), config);
         install_local_services(*engine);
         (void)StartApplication(*engine);
-        while (engine->active_scene()->name() != "Title") Frame();
+        while (engine->active_scene()->name() != "Title")
+            Frame();
         SongSheetData row;
         row.name = "bench";
         song = std::make_unique<SongData>(row);
@@ -54,11 +55,13 @@ public:
         (void)GameManager::SetSongData(song.get());
         PlayerDataManager& player = PlayerDataManager::Instance();
         player.userData.totalPlayCount = 1;
-        player.userData.tutorialCompleteNoteList = {NoteType::Note_Touch, NoteType::Note_Touch_Long,
-                                                    NoteType::Note_Slide_Left, NoteType::Note_Slide_Right,
-                                                    NoteType::Note_Slide_Both};
+        player.userData.tutorialCompleteNoteList = {
+            NoteType::Note_Touch, NoteType::Note_Touch_Long, NoteType::Note_Slide_Left,
+            NoteType::Note_Slide_Right, NoteType::Note_Slide_Both};
         Object& holder = engine->create_persistent_object("Autoplayer");
-        holder.add_component<Autoplayer>().addTouch = [this](const Touch& t) { input.touches.push_back(t); };
+        holder.add_component<Autoplayer>().addTouch = [this](const Touch& t) {
+            input.touches.push_back(t);
+        };
         input.touches.reserve(16);
     }
     ~GameSession() { (void)GameManager::SetSongData(nullptr); }
@@ -69,7 +72,8 @@ public:
         SceneControlManager& scenes = SceneControlManager::Instance();
         scenes.LoadSceneAsync(SceneType::Game, LoadingType::Fade_Default, 1);
         Frame();
-        while (scenes.loadSceneCoroutine.running() || engine->scene_change_pending()) Frame();
+        while (scenes.loadSceneCoroutine.running() || engine->scene_change_pending())
+            Frame();
         GameManager::Instance().GameStart(0);
     }
     void Frame() {
@@ -111,7 +115,8 @@ tapline::SongNoteData DenseChart(int count) {
 void BM_GameFrameDenseChart(benchmark::State& state) {
     GameSession session(DenseChart(2000));
     session.NewGame();
-    for (int i = 0; i < 1000; ++i) session.Frame(); // the board full and the pool warm
+    for (int i = 0; i < 1000; ++i)
+        session.Frame(); // the board full and the pool warm
     constexpr int kFrames = 4000;
     std::vector<double> micros;
     micros.reserve(kFrames);
@@ -151,7 +156,8 @@ void BM_WholeThreeMinuteGame(benchmark::State& state) {
     tapline::SongNoteTrack track{"Normal", {}};
     const char* pattern[] = {"F0", "C0", "F0", "D0", "G0", "F0", "E0"};
     for (int i = 0; i < 450; ++i)
-        track.notes.push_back({pattern[i % 7], 1 + 0.4f * static_cast<float>(i), i % 7 == 4 ? 0.2f : 0});
+        track.notes.push_back(
+            {pattern[i % 7], 1 + 0.4f * static_cast<float>(i), i % 7 == 4 ? 0.2f : 0});
     double gameSeconds = 0;
     for (auto _ : state) {
         GameSession session({{}, {track}});
@@ -162,12 +168,14 @@ void BM_WholeThreeMinuteGame(benchmark::State& state) {
             session.Frame();
             ++frames;
         }
-        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         gameSeconds = frames * kStep;
         state.counters["game_s"] = gameSeconds;
         state.counters["times_real_time"] = gameSeconds / wall;
         state.counters["perfect_share"] =
-            static_cast<double>(GameManager::Instance().judgementCount[0]) / GameSession::Judgements();
+            static_cast<double>(GameManager::Instance().judgementCount[0]) /
+            GameSession::Judgements();
     }
 }
 BENCHMARK(BM_WholeThreeMinuteGame)->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -176,14 +184,16 @@ BENCHMARK(BM_WholeThreeMinuteGame)->Iterations(3)->Unit(benchmark::kMillisecond)
 // stay where the first game left them (the pool has grown to what one game needs).
 void BM_HundredGamesLiveObjects(benchmark::State& state) {
     tapline::SongNoteTrack track{"Easy", {}};
-    for (int i = 0; i < 20; ++i) track.notes.push_back({i % 3 ? "F0" : "C0", 1 + 0.25f * static_cast<float>(i), 0});
+    for (int i = 0; i < 20; ++i)
+        track.notes.push_back({i % 3 ? "F0" : "C0", 1 + 0.25f * static_cast<float>(i), 0});
     for (auto _ : state) {
         GameSession session({{}, {track}});
         std::vector<std::size_t> live;
         int results = 0;
         for (int game = 0; game < 100; ++game) {
             session.NewGame();
-            for (int i = 0; i < 2000 && !GameSession::ResultShown(); ++i) session.Frame();
+            for (int i = 0; i < 2000 && !GameSession::ResultShown(); ++i)
+                session.Frame();
             results += GameSession::ResultShown();
             live.push_back(session.engine->live_object_count());
         }

@@ -36,7 +36,8 @@ DifficultyButton* FindButton(int track) {
 }
 
 Status Autoplay(const HeadlessRunner::Arguments& args, HeadlessRunner& runner) {
-    if (args.size() != 1 || (args[0] != "on" && args[0] != "off")) return Error{"usage: autoplay on|off"};
+    if (args.size() != 1 || (args[0] != "on" && args[0] != "off"))
+        return Error{"usage: autoplay on|off"};
     platform::Engine& engine = runner.engine();
     Autoplayer* playing = nullptr;
     for (const auto& root : engine.persistent_scene().roots())
@@ -63,7 +64,8 @@ Status Play(const HeadlessRunner::Arguments& args, HeadlessRunner& runner) {
     if (!track) return track.error();
     SongData* song = GameDataManager::Instance().GetSong(static_cast<int>(*id));
     if (!song) return Error{"no song has the id " + args[0]};
-    if (auto chart = song->SetSongInfo(); !chart) return Error{"song " + args[0] + ": " + chart.error().message};
+    if (auto chart = song->SetSongInfo(); !chart)
+        return Error{"song " + args[0] + ": " + chart.error().message};
     if (*track >= static_cast<long long>(song->trackData->tracks.size()))
         return Error{"song " + args[0] + " has " + std::to_string(song->trackData->tracks.size()) +
                      " track(s); there is no track " + args[1]};

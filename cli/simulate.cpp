@@ -37,11 +37,16 @@ constexpr double kRunAfterChartEnd = 20;
 
 const char* RankName(GameRank rank) {
     switch (rank) {
-    case GameRank::F: return "F";
-    case GameRank::C: return "C";
-    case GameRank::B: return "B";
-    case GameRank::A: return "A";
-    case GameRank::S: return "S";
+    case GameRank::F:
+        return "F";
+    case GameRank::C:
+        return "C";
+    case GameRank::B:
+        return "B";
+    case GameRank::A:
+        return "A";
+    case GameRank::S:
+        return "S";
     }
     return "F";
 }
@@ -118,9 +123,9 @@ void PreparePlayer(bool clearedBefore) {
     PlayerDataManager& player = PlayerDataManager::Instance();
     player.userData.totalPlayCount = 1;
     player.userData.jewel = 0;
-    player.userData.tutorialCompleteNoteList = {NoteType::Note_Touch, NoteType::Note_Touch_Long,
-                                                NoteType::Note_Slide_Left, NoteType::Note_Slide_Right,
-                                                NoteType::Note_Slide_Both};
+    player.userData.tutorialCompleteNoteList = {
+        NoteType::Note_Touch, NoteType::Note_Touch_Long, NoteType::Note_Slide_Left,
+        NoteType::Note_Slide_Right, NoteType::Note_Slide_Both};
     player.GetSongUserData(0).clearCount = clearedBefore ? 1 : 0;
 }
 
@@ -150,7 +155,8 @@ Result<Replay> ParseReplay(const std::string& text, const std::string& where) {
         if (frame == entry.end() || !frame->is_number_integer() || frame->get<long long>() < 0)
             return Error{at + ".frame: must be a frame number of 0 or more"};
         long long number = frame->get<long long>();
-        if (replay.count(number)) return Error{at + ".frame: frame " + std::to_string(number) + " is listed twice"};
+        if (replay.count(number))
+            return Error{at + ".frame: frame " + std::to_string(number) + " is listed twice"};
         auto touches = entry.find("touches");
         if (touches == entry.end() || !touches->is_array())
             return Error{at + ".touches: must be an array"};
@@ -187,7 +193,8 @@ Result<SimulationSetup> ReadSimulationSetup(const std::vector<std::string>& args
     }
     if (!chartFile) return Error{"--chart CHART.json is required"};
     if (!trackText) return Error{"--track N is required"};
-    if (!setup.autoplay && !replayFile) return Error{"--replay REPLAY.json or --autoplay is required"};
+    if (!setup.autoplay && !replayFile)
+        return Error{"--replay REPLAY.json or --autoplay is required"};
 
     auto chartText = platform::read_file(*chartFile);
     if (!chartText) return Error{*chartFile + ": cannot be read"};
@@ -230,7 +237,8 @@ Result<ordered_json> Simulate(const SimulationSetup& setup, const CommonOptions&
         engine.run_frame(input, kTimeStep);
     };
     // The boot scene opens the title at once; the game scene replaces it from there.
-    for (int i = 0; i < kMaxSetUpFrames && engine.active_scene()->name() != "Title"; ++i) run();
+    for (int i = 0; i < kMaxSetUpFrames && engine.active_scene()->name() != "Title"; ++i)
+        run();
     if (engine.active_scene()->name() != "Title") return Error{"the application did not boot"};
 
     SongSheetData row;
@@ -241,8 +249,8 @@ Result<ordered_json> Simulate(const SimulationSetup& setup, const CommonOptions&
     if (auto stored = GameManager::SetSongData(&song); !stored) return stored.error();
     PreparePlayer(setup.clearedBefore);
     SceneControlManager::Instance().LoadScene(SceneType::Game);
-    for (int i = 0; i < kMaxSetUpFrames && !(engine.active_scene()->name() == "Game" &&
-                                             GameManager::Instance().awoken());
+    for (int i = 0; i < kMaxSetUpFrames &&
+                    !(engine.active_scene()->name() == "Game" && GameManager::Instance().awoken());
          ++i)
         run();
     if (engine.active_scene()->name() != "Game") return Error{"the game scene did not open"};
@@ -252,7 +260,9 @@ Result<ordered_json> Simulate(const SimulationSetup& setup, const CommonOptions&
     if (setup.autoplay) {
         platform::Object& holder = engine.create_persistent_object("Autoplayer");
         auto& autoplayer = holder.add_component<Autoplayer>();
-        autoplayer.addTouch = [&input](const platform::Touch& touch) { input.touches.push_back(touch); };
+        autoplayer.addTouch = [&input](const platform::Touch& touch) {
+            input.touches.push_back(touch);
+        };
     }
 
     ordered_json judgements = ordered_json::array();
@@ -263,14 +273,17 @@ Result<ordered_json> Simulate(const SimulationSetup& setup, const CommonOptions&
     deviceRef.on_trace = [&](const platform::HeadlessDevice::TraceLine& line) {
         if (line.event == "judgement")
             judgements.push_back({{"frame", frameOf(line.frame)}, {"type", line.fields["type"]}});
-        else if (line.event == "popup_open" && line.fields["type"] == "PopupGameResult" && !resultFrame)
+        else if (line.event == "popup_open" && line.fields["type"] == "PopupGameResult" &&
+                 !resultFrame)
             resultFrame = frameOf(line.frame);
     };
 
-    const tapline::SongNote& last = setup.chart.tracks[static_cast<std::size_t>(setup.track)].notes.back();
+    const tapline::SongNote& last =
+        setup.chart.tracks[static_cast<std::size_t>(setup.track)].notes.back();
     GameManager& game = GameManager::Instance();
     const double chartEnd = 0.5 + static_cast<double>(game.gameDelay) + last.time + last.duration;
-    const long long lastFrame = static_cast<long long>(std::ceil((chartEnd + kRunAfterChartEnd) * kFps));
+    const long long lastFrame =
+        static_cast<long long>(std::ceil((chartEnd + kRunAfterChartEnd) * kFps));
     // Frame 0 is the next one run: the starter presses the button in it.
     for (long long frame = 0; frame <= lastFrame && !resultFrame; ++frame) {
         if (!setup.autoplay)
@@ -286,7 +299,8 @@ Result<ordered_json> Simulate(const SimulationSetup& setup, const CommonOptions&
             game.judgementCount[static_cast<std::size_t>(type)];
     ordered_json resultJewel = nullptr;
     if (resultFrame)
-        if (auto* popup = dynamic_cast<PopupGameResult*>(PopupManager::Instance().GetCurrentPopup()))
+        if (auto* popup =
+                dynamic_cast<PopupGameResult*>(PopupManager::Instance().GetCurrentPopup()))
             resultJewel = popup->resultJewel;
 
     ordered_json out;

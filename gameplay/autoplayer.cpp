@@ -20,7 +20,9 @@ constexpr float kTutorialPatience = 0.4f;
 
 } // namespace
 
-void Autoplayer::on_enable() { start_sequence(Play()); }
+void Autoplayer::on_enable() {
+    start_sequence(Play());
+}
 
 platform::Sequence Autoplayer::Play() {
     while (true) {
@@ -52,7 +54,8 @@ Autoplayer::Finger* Autoplayer::PutDown(Role role, Vec2 at, float direction, Not
         if (finger.down) continue;
         // The lowest finger id not in use, as touch screens number them.
         int id = 0;
-        while (IdInUse(id)) ++id;
+        while (IdInUse(id))
+            ++id;
         finger = {true, id, role, at, direction, platform::Handle<Note>(note)};
         Emit(finger, TouchPhase::Began);
         return &finger;
@@ -84,7 +87,9 @@ int Autoplayer::ContinueFingers(const GameBoardManager& board) {
             }
             break;
         case Role::Tap:
-        case Role::SlideDone: Emit(finger, TouchPhase::Ended); break;
+        case Role::SlideDone:
+            Emit(finger, TouchPhase::Ended);
+            break;
         }
     }
     return written;
@@ -92,10 +97,18 @@ int Autoplayer::ContinueFingers(const GameBoardManager& board) {
 
 void Autoplayer::StartGesture(Note& note, int otherTouches) {
     switch (note.GetNoteType()) {
-    case NoteType::Note_Touch: PutDown(Role::Tap, kTapAt, 0, note); break;
-    case NoteType::Note_Touch_Long: PutDown(Role::Hold, kTapAt, 0, note); break;
-    case NoteType::Note_Slide_Left: PutDown(Role::SlideArmed, kTapAt, -1, note); break;
-    case NoteType::Note_Slide_Right: PutDown(Role::SlideArmed, kTapAt, 1, note); break;
+    case NoteType::Note_Touch:
+        PutDown(Role::Tap, kTapAt, 0, note);
+        break;
+    case NoteType::Note_Touch_Long:
+        PutDown(Role::Hold, kTapAt, 0, note);
+        break;
+    case NoteType::Note_Slide_Left:
+        PutDown(Role::SlideArmed, kTapAt, -1, note);
+        break;
+    case NoteType::Note_Slide_Right:
+        PutDown(Role::SlideArmed, kTapAt, 1, note);
+        break;
     case NoteType::Note_Slide_Both:
         // Only a list of exactly these two touches arms the spread.
         if (otherTouches != 0) break;

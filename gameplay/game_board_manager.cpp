@@ -24,18 +24,23 @@ float GameBoardManager::NoteParentY() const {
     return parent ? parent->local_position().y : 0.0f;
 }
 
-platform::Vec3 GameBoardManager::GetBoardPos() const { return object().position(); }
+platform::Vec3 GameBoardManager::GetBoardPos() const {
+    return object().position();
+}
 
 float GameBoardManager::GetNotePos(const Note& note) const {
     return note.object().local_position().y + NoteParentY();
 }
 
-float GameBoardManager::GetNotePos(float time) const { return NoteParentY() + boardSpeed * time; }
+float GameBoardManager::GetNotePos(float time) const {
+    return NoteParentY() + boardSpeed * time;
+}
 
 JudgementType GameBoardManager::GetJudgementType(float noteDistanceGap) const {
     float seconds = std::fabs(noteDistanceGap / boardSpeed);
     for (int n = 2; n >= 0; --n)
-        if (seconds > judmentTime[static_cast<std::size_t>(n)]) return static_cast<JudgementType>(n + 1);
+        if (seconds > judmentTime[static_cast<std::size_t>(n)])
+            return static_cast<JudgementType>(n + 1);
     return JudgementType::Perfect;
 }
 
@@ -51,7 +56,9 @@ Note* GameBoardManager::FrontNote() const {
     return noteList.empty() ? nullptr : noteList.front().get();
 }
 
-void GameBoardManager::RemoveFrontNote() { noteList.erase(noteList.begin()); }
+void GameBoardManager::RemoveFrontNote() {
+    noteList.erase(noteList.begin());
+}
 
 void GameBoardManager::RemoveJudmentAbleNote() {
     while (Note* front = FrontNote()) {
@@ -80,7 +87,8 @@ Sequence GameBoardManager::MoveBoard() {
             parent.set_local_position(position);
 
             while (static_cast<std::size_t>(noteIndex) < noteCount &&
-                   GetNotePos(track.notes[static_cast<std::size_t>(noteIndex)].time) < boardStartDistance) {
+                   GetNotePos(track.notes[static_cast<std::size_t>(noteIndex)].time) <
+                       boardStartDistance) {
                 CreateNote(track.notes[static_cast<std::size_t>(noteIndex)]);
                 ++noteIndex;
             }
@@ -135,14 +143,19 @@ Note* GameBoardManager::CreateNote(const tapline::SongNote& noteData) {
 
 Note* GameBoardManager::CreateSlideNote(NoteSlideDir dir, float time) {
     switch (dir) {
-    case NoteSlideDir::Left: return PlaceNote(noteSlideLeftPrefab, time);
-    case NoteSlideDir::Right: return PlaceNote(noteSlideRightPrefab, time);
-    case NoteSlideDir::Both: return PlaceNote(noteSlideBothPrefab, time);
+    case NoteSlideDir::Left:
+        return PlaceNote(noteSlideLeftPrefab, time);
+    case NoteSlideDir::Right:
+        return PlaceNote(noteSlideRightPrefab, time);
+    case NoteSlideDir::Both:
+        return PlaceNote(noteSlideBothPrefab, time);
     }
     return nullptr;
 }
 
-Note* GameBoardManager::CreateTouchNote(float time) { return PlaceNote(noteTouchPrefab, time); }
+Note* GameBoardManager::CreateTouchNote(float time) {
+    return PlaceNote(noteTouchPrefab, time);
+}
 
 Note* GameBoardManager::CreateTouchLongNote(float time, float /*duration*/) {
     // The hold sizes itself from its chart note when it is created.

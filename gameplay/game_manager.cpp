@@ -33,7 +33,9 @@ constexpr float kButtonSpacing = 2.6f;
 constexpr float kResultWait = 3;
 
 // Plays the animator's first state again from its start.
-void Restart(platform::Animator& animator) { (void)animator.play_default(); }
+void Restart(platform::Animator& animator) {
+    (void)animator.play_default();
+}
 
 } // namespace
 
@@ -96,7 +98,8 @@ void GameManager::GameStart(int trackIndex) {
     start_sequence(GameStartCoroutine(trackIndex));
     if (platform::Object* parent = difficultyButtonParent.get()) {
         ObjectGenerator& pool = ObjectGenerator::Instance();
-        while (parent->child_count() > 0) pool.UnActiveObject(parent->child(0));
+        while (parent->child_count() > 0)
+            pool.UnActiveObject(parent->child(0));
     }
     if (platform::Animator* box = judgementBoxAnimation.get()) box->object().set_active(true);
     AppEventManager::Instance().SendAppEventInitialLaunchFunnel(
@@ -122,8 +125,10 @@ Sequence GameManager::GameStartCoroutine(int trackIndex) {
         if (!isPauseGame) waited += engine().time().delta_time();
         co_await NextFrame();
     }
-    while (isPauseGame) co_await NextFrame();
-    if (songData && songData->songClip) SoundManager::Instance().PlayMusic(songData->songClip, false);
+    while (isPauseGame)
+        co_await NextFrame();
+    if (songData && songData->songClip)
+        SoundManager::Instance().PlayMusic(songData->songClip, false);
 }
 
 void GameManager::ApplyJugment(JudgementType type) {
@@ -143,10 +148,17 @@ void GameManager::ApplyJugment(JudgementType type) {
 
 void GameManager::AddScore(JudgementType type) {
     switch (type) {
-    case JudgementType::Perfect: currentScore += 300 + 2 * currentCombo; break;
-    case JudgementType::Great: currentScore += 200 + currentCombo; break;
-    case JudgementType::Good: currentScore += 100; break;
-    case JudgementType::Miss: break;
+    case JudgementType::Perfect:
+        currentScore += 300 + 2 * currentCombo;
+        break;
+    case JudgementType::Great:
+        currentScore += 200 + currentCombo;
+        break;
+    case JudgementType::Good:
+        currentScore += 100;
+        break;
+    case JudgementType::Miss:
+        break;
     }
     if (ScorePanel* panel = scorepanel.get()) panel->SetScore(currentScore);
 }
@@ -155,10 +167,18 @@ void GameManager::SetLife(JudgementType type) {
     float combo = static_cast<float>(currentCombo);
     float change = 0;
     switch (type) {
-    case JudgementType::Perfect: change = std::min(2.0f, 1.0f + 0.02f * combo); break;
-    case JudgementType::Great: change = std::min(1.5f, 0.5f + 0.02f * combo); break;
-    case JudgementType::Good: change = 0; break;
-    case JudgementType::Miss: change = missCombo == 0 ? -20.0f : missCombo == 1 ? -15.0f : -10.0f; break;
+    case JudgementType::Perfect:
+        change = std::min(2.0f, 1.0f + 0.02f * combo);
+        break;
+    case JudgementType::Great:
+        change = std::min(1.5f, 0.5f + 0.02f * combo);
+        break;
+    case JudgementType::Good:
+        change = 0;
+        break;
+    case JudgementType::Miss:
+        change = missCombo == 0 ? -20.0f : missCombo == 1 ? -15.0f : -10.0f;
+        break;
     }
     currentLife = std::max(0.0f, std::min(kMaxLife, currentLife + change));
     if (LifeBar* bar = lifeBar.get()) bar->SetLife(currentLife);
@@ -257,7 +277,8 @@ void GameManager::ShowGameResult() {
 }
 
 void GameManager::GameCameraOnOff(bool isOn) {
-    for (platform::Camera* camera : {gameCamera.get(), gameUICamera.get(), gameBackgroundCamera.get()})
+    for (platform::Camera* camera :
+         {gameCamera.get(), gameUICamera.get(), gameBackgroundCamera.get()})
         if (camera) camera->set_enabled(isOn);
 }
 

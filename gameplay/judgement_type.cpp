@@ -2,10 +2,14 @@
 
 std::string_view JudgementTypeName(JudgementType type) {
     switch (type) {
-    case JudgementType::Perfect: return "Perfect";
-    case JudgementType::Great: return "Great";
-    case JudgementType::Good: return "Good";
-    case JudgementType::Miss: return "Miss";
+    case JudgementType::Perfect:
+        return "Perfect";
+    case JudgementType::Great:
+        return "Great";
+    case JudgementType::Good:
+        return "Good";
+    case JudgementType::Miss:
+        return "Miss";
     }
     return "Miss";
 }

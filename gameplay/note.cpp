@@ -7,11 +7,17 @@
 
 using platform::Sequence;
 
-void Note::awake() { anim = get_component<platform::Animator>(); }
+void Note::awake() {
+    anim = get_component<platform::Animator>();
+}
 
-platform::Vec3 Note::GetSpawnEffectPosition() const { return object().position(); }
+platform::Vec3 Note::GetSpawnEffectPosition() const {
+    return object().position();
+}
 
-platform::Vec3 Note::GetClearEffectPosition() const { return object().position(); }
+platform::Vec3 Note::GetClearEffectPosition() const {
+    return object().position();
+}
 
 bool Note::CanControl() const {
     if (isTutorialNote) return false;
@@ -27,21 +33,27 @@ void Note::OnNoteCreate() {
     if (!done) player.AddTutorialCompleteNote(type);
 }
 
-void Note::ClearNote() { start_sequence(ClearCoroutine()); }
+void Note::ClearNote() {
+    start_sequence(ClearCoroutine());
+}
 
 platform::Object* Note::PlaySpawnEffect() {
-    platform::Object* effect = ObjectGenerator::Instance().GenerateObject(spawnParticlePrefab, nullptr);
+    platform::Object* effect =
+        ObjectGenerator::Instance().GenerateObject(spawnParticlePrefab, nullptr);
     if (effect) effect->set_position(GetSpawnEffectPosition());
     return effect;
 }
 
 platform::Object* Note::PlayClearEffect() {
-    platform::Object* effect = ObjectGenerator::Instance().GenerateObject(clearParticlePrefab, nullptr);
+    platform::Object* effect =
+        ObjectGenerator::Instance().GenerateObject(clearParticlePrefab, nullptr);
     if (effect) effect->set_position(GetClearEffectPosition());
     return effect;
 }
 
-void Note::DetachFromBoard() { object().set_parent(nullptr, platform::KeepWorld::Yes); }
+void Note::DetachFromBoard() {
+    object().set_parent(nullptr, platform::KeepWorld::Yes);
+}
 
 Sequence Note::ClearCoroutine() {
     PlayClearEffect();

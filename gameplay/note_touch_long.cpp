@@ -28,8 +28,11 @@ void Note_TouchLong::OnNoteCreate() {
     touchID = -1;
     float headHeight = imageNote ? imageNote->size.y : 0.0f;
     BoardSprite* body = imageTouchLongLength.get();
-    if (body) body->size = {body->size.x, noteData.duration * GameBoardManager::Instance().boardSpeed - headHeight};
-    if (BoardSprite* held = imageTouching.get()) held->size = {body ? body->size.x : held->size.x, 0};
+    if (body)
+        body->size = {body->size.x,
+                      noteData.duration * GameBoardManager::Instance().boardSpeed - headHeight};
+    if (BoardSprite* held = imageTouching.get())
+        held->size = {body ? body->size.x : held->size.x, 0};
 }
 
 bool Note_TouchLong::CanControl() const {
@@ -61,7 +64,9 @@ void Note_TouchLong::NoteUpdate() {
     BoardSprite* held = imageTouching.get();
     if (!body || !held) return;
     // The held part grows from the head as the head passes the line.
-    if (isTouching) held->size = {body->size.x, std::min(std::max(0.0f, -board.GetNotePos(*this)), body->size.y)};
+    if (isTouching)
+        held->size = {body->size.x,
+                      std::min(std::max(0.0f, -board.GetNotePos(*this)), body->size.y)};
     if (held->size.y >= body->size.y) {
         isTouching = false;
         isClear = true;
@@ -84,7 +89,8 @@ Sequence Note_TouchLong::ClearCoroutine() {
 void Note_TouchLong::DestoryEffect() {
     platform::Object* effect = clearEffect.get();
     clearEffect.reset();
-    if (effect && ObjectGenerator::HasInstance()) ObjectGenerator::Instance().UnActiveObject(*effect);
+    if (effect && ObjectGenerator::HasInstance())
+        ObjectGenerator::Instance().UnActiveObject(*effect);
 }
 
 // Going back to the pool returns the effect too. When the scene is torn down instead (the
@@ -96,4 +102,6 @@ void Note_TouchLong::on_disable() {
         DestoryEffect();
 }
 
-void Note_TouchLong::on_destroy() { clearEffect.reset(); }
+void Note_TouchLong::on_destroy() {
+    clearEffect.reset();
+}

@@ -6,7 +6,9 @@
 #include "services/admob_manager.h"
 #include "ui/ui_manager.h"
 
-void SceneGame::SetCurrencyLayer() { UIManager::Instance().HideCurrencyLayer(); }
+void SceneGame::SetCurrencyLayer() {
+    UIManager::Instance().HideCurrencyLayer();
+}
 
 void SceneGame::OnSceneShow() {
     SetCurrencyLayer();

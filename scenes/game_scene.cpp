@@ -65,10 +65,15 @@ Animator& BuildJudgementLine(Engine& engine, Object& board) {
 platform::ParticleEffect& BuildComboParticle(Engine& engine, Object& board) {
     Object& holder = engine.create_object("ComboParticle", &board);
     holder.set_local_position({0, 2, 0});
-    return holder.add_component<platform::ParticleEffect>(platform::ParticleSettings{
-        .duration = 0.5f, .burst_count = 40, .lifetime = 0.8f, .start_speed = 6, .start_size = 0.2f,
-        .start_color = {1, 0.9f, 0.4f, 1}, .max_particles = 60,
-        .play_on_awake = platform::PlayOnAwake::No});
+    return holder.add_component<platform::ParticleEffect>(
+        platform::ParticleSettings{.duration = 0.5f,
+                                   .burst_count = 40,
+                                   .lifetime = 0.8f,
+                                   .start_speed = 6,
+                                   .start_size = 0.2f,
+                                   .start_color = {1, 0.9f, 0.4f, 1},
+                                   .max_particles = 60,
+                                   .play_on_awake = platform::PlayOnAwake::No});
 }
 
 // A soft light that drifts slowly behind the board.
@@ -90,11 +95,12 @@ void BuildGameScene(Engine& engine) {
 
     Object& managerObject = engine.create_object("GameManager");
     auto& game = managerObject.add_component<GameManager>();
-    game.gameBackgroundCamera = &AddCamera(engine, "GameBackgroundCamera", platform::CameraSpace::World,
-                                           -1, {0, kCameraHeight, -10});
-    game.gameCamera = &AddCamera(engine, "GameCamera", platform::CameraSpace::World, 0,
-                                 {0, kCameraHeight, -10});
-    game.gameUICamera = &AddCamera(engine, "GameUICamera", platform::CameraSpace::ScreenPixels, 2, {});
+    game.gameBackgroundCamera = &AddCamera(
+        engine, "GameBackgroundCamera", platform::CameraSpace::World, -1, {0, kCameraHeight, -10});
+    game.gameCamera =
+        &AddCamera(engine, "GameCamera", platform::CameraSpace::World, 0, {0, kCameraHeight, -10});
+    game.gameUICamera =
+        &AddCamera(engine, "GameUICamera", platform::CameraSpace::ScreenPixels, 2, {});
 
     Object& boardObject = engine.create_object("Board");
     auto& board = boardObject.add_component<GameBoardManager>();

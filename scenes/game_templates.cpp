@@ -49,7 +49,8 @@ void AddNoteAnimation(Object& root) {
                                   {{0, 1}, {kClearLength, 1.4f}}};
     (void)animator.add_state({.name = "Idle", .length = 0});
     (void)animator.add_state({.name = "Clear", .length = kClearLength, .tracks = {swell}});
-    (void)animator.add_transition({.to = "Clear", .conditions = {platform::Condition::trigger("Clear")}});
+    (void)animator.add_transition(
+        {.to = "Clear", .conditions = {platform::Condition::trigger("Clear")}});
 }
 
 template <class NoteClass>
@@ -62,18 +63,29 @@ NoteClass& BuildNote(Object& root, const std::string& sprite, Color color) {
 }
 
 void BuildClearEffect(Object& root) {
-    root.add_component<platform::ParticleEffect>(platform::ParticleSettings{
-        .duration = 0.2f, .burst_count = 12, .lifetime = 0.4f, .start_speed = 4, .start_size = 0.2f,
-        .start_color = {1, 0.95f, 0.6f, 1}, .max_particles = 16});
+    root.add_component<platform::ParticleEffect>(
+        platform::ParticleSettings{.duration = 0.2f,
+                                   .burst_count = 12,
+                                   .lifetime = 0.4f,
+                                   .start_speed = 4,
+                                   .start_size = 0.2f,
+                                   .start_color = {1, 0.95f, 0.6f, 1},
+                                   .max_particles = 16});
     root.add_component<DisappearObject>().disappearTime = 0.5f;
 }
 
 // Shown on the judgement point while a hold is held; the hold gives it back.
 void BuildHoldEffect(Object& root) {
-    root.add_component<platform::ParticleEffect>(platform::ParticleSettings{
-        .duration = 0.25f, .looping = platform::Looping::Yes, .emission_rate = 24, .burst_count = 4,
-        .lifetime = 0.3f, .start_speed = 3, .start_size = 0.15f, .start_color = {0.6f, 0.9f, 1, 1},
-        .max_particles = 16});
+    root.add_component<platform::ParticleEffect>(
+        platform::ParticleSettings{.duration = 0.25f,
+                                   .looping = platform::Looping::Yes,
+                                   .emission_rate = 24,
+                                   .burst_count = 4,
+                                   .lifetime = 0.3f,
+                                   .start_speed = 3,
+                                   .start_size = 0.15f,
+                                   .start_color = {0.6f, 0.9f, 1, 1},
+                                   .max_particles = 16});
 }
 
 void BuildHold(Object& root) {
@@ -83,13 +95,16 @@ void BuildHold(Object& root) {
     platform::Engine& engine = root.engine();
     // The head's bottom edge is the note's moment; the body and the held part start above it.
     Object& head = engine.create_object("ImageNote", &root);
-    hold.imageNote = &AddSprite(head, "note_hold_head", {0.4f, 0.9f, 1, 1}, {kNoteWidth, kHoldHeadHeight}, {0.5f, 0});
+    hold.imageNote = &AddSprite(head, "note_hold_head", {0.4f, 0.9f, 1, 1},
+                                {kNoteWidth, kHoldHeadHeight}, {0.5f, 0});
     Object& body = engine.create_object("ImageTouchLongLength", &root);
     body.set_local_position({0, kHoldHeadHeight, 0});
-    hold.imageTouchLongLength = &AddSprite(body, "note_hold_body", {0.4f, 0.9f, 1, 0.5f}, {kNoteWidth - 0.4f, 0}, {0.5f, 0});
+    hold.imageTouchLongLength = &AddSprite(body, "note_hold_body", {0.4f, 0.9f, 1, 0.5f},
+                                           {kNoteWidth - 0.4f, 0}, {0.5f, 0});
     Object& held = engine.create_object("ImageTouching", &root);
     held.set_local_position({0, kHoldHeadHeight, 0});
-    hold.imageTouching = &AddSprite(held, "note_hold_touching", {1, 1, 1, 0.8f}, {kNoteWidth - 0.4f, 0}, {0.5f, 0});
+    hold.imageTouching =
+        &AddSprite(held, "note_hold_touching", {1, 1, 1, 0.8f}, {kNoteWidth - 0.4f, 0}, {0.5f, 0});
 }
 
 } // namespace

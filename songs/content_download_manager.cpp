@@ -18,10 +18,16 @@ fs::path ContentDownloadManager::CacheFolder() const {
 }
 
 bool ContentDownloadManager::IsExistMusicFile(const std::string& musicName) const {
-    auto names = platform::object_name_for(musicName);
-    if (!names) return false;
+    // The song rows ask on every redraw: the path is made once per song, the file is looked at
+    // each time (it may have arrived since).
+    auto known = m_cacheFiles.find(musicName);
+    if (known == m_cacheFiles.end()) {
+        auto names = platform::object_name_for(musicName);
+        known = m_cacheFiles.emplace(musicName, names ? CacheFolder() / names->file_name : fs::path())
+                    .first;
+    }
     std::error_code ec;
-    return fs::is_regular_file(CacheFolder() / names->file_name, ec);
+    return !known->second.empty() && fs::is_regular_file(known->second, ec);
 }
 
 void ContentDownloadManager::FailLater(const std::string& musicName, const std::string& message,

@@ -53,4 +53,5 @@ private:
     void FailLater(const std::string& musicName, const std::string& message, Fail fail);
 
     std::map<std::string, Running, std::less<>> m_running;
+    mutable std::map<std::string, std::filesystem::path, std::less<>> m_cacheFiles;
 };

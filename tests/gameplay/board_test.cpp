@@ -17,9 +17,9 @@ TEST(Board, JudgesTheOffsetAtEachWindowsEdgeEarlyOrLate) {
         float seconds;
         J expected;
     };
-    for (Case c : {Case{0, J::Perfect}, Case{0.05f, J::Perfect}, Case{0.06f, J::Great},
-                   Case{0.12f, J::Great}, Case{0.13f, J::Good}, Case{0.2f, J::Good},
-                   Case{0.21f, J::Miss}}) {
+    for (Case c :
+         {Case{0, J::Perfect}, Case{0.05f, J::Perfect}, Case{0.06f, J::Great},
+          Case{0.12f, J::Great}, Case{0.13f, J::Good}, Case{0.2f, J::Good}, Case{0.21f, J::Miss}}) {
         float distance = c.seconds * board.boardSpeed;
         EXPECT_EQ(board.GetJudgementType(distance), c.expected) << c.seconds << " s early";
         EXPECT_EQ(board.GetJudgementType(-distance), c.expected) << c.seconds << " s late";
@@ -99,14 +99,16 @@ TEST(Board, UnknownLabelsAreSkippedAndTheChartEndClearsTheGame) {
     EXPECT_EQ(scene.Judgements(), (std::vector<std::string>{"Miss", "Miss"}));
     EXPECT_FALSE(scene.game().isClearGame) << "the last note's duration extends the chart";
     // The end lies 20 x (1 + 2) units past the line.
-    while (scene.board().noteParent->local_position().y >= -60) scene.Step();
+    while (scene.board().noteParent->local_position().y >= -60)
+        scene.Step();
     EXPECT_TRUE(scene.game().isClearGame);
     EXPECT_FALSE(scene.game().isPlayingGame);
 }
 
 TEST(Board, AHitchSpawnsAndMissesInBulkAndLandsOnOneGameOver) {
     std::vector<tapline::testing::ChartNote> notes;
-    for (int i = 0; i < 40; ++i) notes.push_back({"F0", 1 + 0.1f * static_cast<float>(i)});
+    for (int i = 0; i < 40; ++i)
+        notes.push_back({"F0", 1 + 0.1f * static_cast<float>(i)});
     GameScene scene(MakeChart({notes}));
     scene.Start(0, 0.02);
     scene.Step(1, 10.0); // ten seconds in one frame

@@ -26,7 +26,8 @@ void Tap(GameScene& scene, int id) {
 
 std::vector<ChartNote> Taps(int count, float from, float every) {
     std::vector<ChartNote> notes;
-    for (int i = 0; i < count; ++i) notes.push_back({"F0", from + every * static_cast<float>(i)});
+    for (int i = 0; i < count; ++i)
+        notes.push_back({"F0", from + every * static_cast<float>(i)});
     return notes;
 }
 
@@ -35,7 +36,8 @@ std::vector<ChartNote> Taps(int count, float from, float every) {
 TEST(NoteTutorial, TheFirstTapOfAFreshPlayerStopsOnTheLineUntilItIsTapped) {
     GameScene scene(MakeChart({{{"F0", 1}, {"F0", 2}, {"G0", 4, 0.5f}}}), PlayerSetup{0, false, 0});
     scene.Start();
-    while (!scene.game().isPauseGame) scene.Step();
+    while (!scene.game().isPauseGame)
+        scene.Step();
     EXPECT_EQ(scene.Top(), PopupType::PopupNoteTutorial);
     EXPECT_LE(scene.FrontPos(), 0);
     Tap(scene, 0); // within the panel's first 0.3 s
@@ -95,7 +97,8 @@ TEST(Pause, NoMenuInTheFirstGameNorAfterAClear) {
     scene.Step();
     EXPECT_EQ(scene.Top(), PopupType::PopupNone);
     PlayerDataManager::Instance().userData.totalPlayCount = 5;
-    while (!scene.game().isClearGame) scene.Step();
+    while (!scene.game().isClearGame)
+        scene.Step();
     scene.app.test().next_input().back_key_down = true;
     scene.Step();
     EXPECT_EQ(scene.Top(), PopupType::PopupNone);
@@ -121,7 +124,8 @@ TEST(GameOver, RevivesCostTwentyThenThirtyAndAShortBalanceIsWarned) {
     GameScene scene(MakeChart({Taps(200, 1, 0.25f)}), PlayerSetup{3, true, 50});
     scene.Start();
     auto gameOver = [&] {
-        for (int i = 0; i < 40 * kSecond && scene.Top() != PopupType::PopupGameOver; ++i) scene.Step();
+        for (int i = 0; i < 40 * kSecond && scene.Top() != PopupType::PopupGameOver; ++i)
+            scene.Step();
         return dynamic_cast<PopupGameOver*>(PopupManager::Instance().GetCurrentPopup());
     };
     PopupGameOver* popup = gameOver();
@@ -131,8 +135,7 @@ TEST(GameOver, RevivesCostTwentyThenThirtyAndAShortBalanceIsWarned) {
     EXPECT_EQ(PlayerDataManager::Instance().GetJewel(), 30);
     EXPECT_FLOAT_EQ(scene.game().currentLife, 50);
     EXPECT_EQ(scene.Top(), PopupType::PopupResumeCount);
-    EXPECT_TRUE(scene.board().noteList.empty() ||
-                !scene.board().CanJudgementNote(*scene.Front()))
+    EXPECT_TRUE(scene.board().noteList.empty() || !scene.board().CanJudgementNote(*scene.Front()))
         << "the notes in reach were taken away";
 
     popup = gameOver();
@@ -152,7 +155,8 @@ TEST(GameOver, RevivesCostTwentyThenThirtyAndAShortBalanceIsWarned) {
     scene.Step(3 * kSecond);
     EXPECT_EQ(popup->textReviveCount->text(), shown) << "the countdown waits under the warning";
     PopupManager::Instance().GetCurrentPopup()->OnPopupClose();
-    for (int i = 0; i < 10 * kSecond && scene.Top() != PopupType::PopupGameResult; ++i) scene.Step();
+    for (int i = 0; i < 10 * kSecond && scene.Top() != PopupType::PopupGameResult; ++i)
+        scene.Step();
     EXPECT_EQ(scene.Top(), PopupType::PopupGameResult);
     EXPECT_EQ(scene.game().GetRank(), GameRank::F);
     EXPECT_EQ(PlayerDataManager::Instance().GetJewel(), 2) << "the reward of a game given up";
@@ -166,7 +170,8 @@ TEST(Result, AClearOpensTheResultThreeSecondsLaterAndSavesTheSong) {
         ASSERT_TRUE(scene.StepUntilNextPos(pos));
         Tap(scene, 0);
     }
-    while (!scene.game().isClearGame) scene.Step();
+    while (!scene.game().isClearGame)
+        scene.Step();
     scene.app.device().clear_trace();
     scene.Step(3 * kSecond - 1);
     EXPECT_EQ(scene.Opened("PopupGameResult"), 0);

@@ -30,7 +30,8 @@ inline SongNoteData MakeChart(const std::vector<std::vector<ChartNote>>& tracks,
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         SongNoteTrack track;
         track.mode = i < modes.size() ? modes[i] : "Easy";
-        for (const ChartNote& note : tracks[i]) track.notes.push_back({note.name, note.time, note.duration});
+        for (const ChartNote& note : tracks[i])
+            track.notes.push_back({note.name, note.time, note.duration});
         chart.tracks.push_back(track);
     }
     return chart;
@@ -59,13 +60,14 @@ public:
         data.userData.totalPlayCount = player.totalPlayCount;
         data.userData.jewel = player.jewel;
         if (player.allTaught)
-            data.userData.tutorialCompleteNoteList = {NoteType::Note_Touch, NoteType::Note_Touch_Long,
-                                                      NoteType::Note_Slide_Left, NoteType::Note_Slide_Right,
-                                                      NoteType::Note_Slide_Both};
+            data.userData.tutorialCompleteNoteList = {
+                NoteType::Note_Touch, NoteType::Note_Touch_Long, NoteType::Note_Slide_Left,
+                NoteType::Note_Slide_Right, NoteType::Note_Slide_Both};
         else
             data.userData.tutorialCompleteNoteList.clear();
         SceneControlManager::Instance().LoadScene(SceneType::Game);
-        for (int i = 0; i < 10 && !(Engine().active_scene()->name() == "Game" && game().awoken()); ++i)
+        for (int i = 0; i < 10 && !(Engine().active_scene()->name() == "Game" && game().awoken());
+             ++i)
             app.step();
         app.step(); // the controller's first frame: the difficulty buttons
     }
@@ -111,12 +113,14 @@ public:
     }
     std::vector<std::string> Judgements() {
         std::vector<std::string> names;
-        for (const auto& event : app.Events("judgement")) names.push_back(event["type"]);
+        for (const auto& event : app.Events("judgement"))
+            names.push_back(event["type"]);
         return names;
     }
     int Opened(const std::string& popup) {
         int count = 0;
-        for (const auto& event : app.Events("popup_open")) count += event["type"] == popup;
+        for (const auto& event : app.Events("popup_open"))
+            count += event["type"] == popup;
         return count;
     }
     PopupType Top() { return PopupManager::Instance().GetCurrentPopupType(); }

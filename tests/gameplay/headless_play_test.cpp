@@ -28,8 +28,10 @@ ScriptRun RunScript(GameApp& app, const std::string& script) {
     std::istringstream in(script);
     ScriptRun run;
     run.code = runner.run_script(in);
-    for (const auto& event : app.Events("judgement")) run.judgements.push_back(event["type"]);
-    for (const auto& event : app.Events("error")) run.errors.push_back(event.dump());
+    for (const auto& event : app.Events("judgement"))
+        run.judgements.push_back(event["type"]);
+    for (const auto& event : app.Events("error"))
+        run.errors.push_back(event.dump());
     return run;
 }
 
@@ -38,13 +40,18 @@ ScriptRun RunScript(GameApp& app, const std::string& script) {
 TEST(HeadlessPlay, TheAutoplayerPlaysTheFirstSongOfAFreshPlayerPerfectlyThroughItsTutorials) {
     GameApp app;
     ScriptRun run = RunScript(app, "until scene Lobby\n"
-                             "autoplay on\n"
-                             "play 0 0\n"
-                             "until popup PopupGameResult 20000\n");
+                                   "autoplay on\n"
+                                   "play 0 0\n"
+                                   "until popup PopupGameResult 20000\n");
     ASSERT_EQ(run.code, 0) << (run.errors.empty() ? "" : run.errors[0]);
     ASSERT_FALSE(run.judgements.empty());
-    for (const std::string& type : run.judgements) EXPECT_EQ(type, "Perfect");
-    EXPECT_GE(app.Events("popup_open").size(), 5u) << "the five note tutorials came on the way";
+    for (const std::string& type : run.judgements)
+        EXPECT_EQ(type, "Perfect");
+    int tutorials = 0;
+    for (const auto& event : app.Events("popup_open"))
+        tutorials += event["type"] == "PopupNoteTutorial";
+    // Tap and the three slides stop on the line; the hold, pressed before it, does not.
+    EXPECT_EQ(tutorials, 4);
     EXPECT_EQ(GameManager::Instance().GetRank(), GameRank::S);
     EXPECT_TRUE(GameManager::Instance().IsAllCombo());
 }
@@ -52,13 +59,13 @@ TEST(HeadlessPlay, TheAutoplayerPlaysTheFirstSongOfAFreshPlayerPerfectlyThroughI
 TEST(HeadlessPlay, AHitchMidSongIsAbsorbed) {
     GameApp app;
     ScriptRun run = RunScript(app, "until scene Lobby\n"
-                             "autoplay on\n"
-                             "play 0 0\n"
-                             "seconds 30\n"
-                             "set-time-step 0.5\n"
-                             "frames 20\n"
-                             "set-time-step 0.02\n"
-                             "until popup PopupGameResult 20000\n");
+                                   "autoplay on\n"
+                                   "play 0 0\n"
+                                   "seconds 30\n"
+                                   "set-time-step 0.5\n"
+                                   "frames 20\n"
+                                   "set-time-step 0.02\n"
+                                   "until popup PopupGameResult 20000\n");
     ASSERT_EQ(run.code, 0) << (run.errors.empty() ? "" : run.errors[0]);
     int misses = static_cast<int>(std::count(run.judgements.begin(), run.judgements.end(), "Miss"));
     EXPECT_GT(misses, 1) << "ten seconds of notes went by in twenty frames";

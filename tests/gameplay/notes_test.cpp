@@ -15,7 +15,9 @@ namespace {
 using Names = std::vector<std::string>;
 
 // Steps until the front note will be `pos` from the line in the next frame.
-void Reach(GameScene& scene, float pos) { ASSERT_TRUE(scene.StepUntilNextPos(pos)); }
+void Reach(GameScene& scene, float pos) {
+    ASSERT_TRUE(scene.StepUntilNextPos(pos));
+}
 
 } // namespace
 

@@ -18,7 +18,8 @@ protected:
     GameManager& game = scene.game();
 
     void Apply(J type, int times = 1) {
-        for (int i = 0; i < times; ++i) game.ApplyJugment(type);
+        for (int i = 0; i < times; ++i)
+            game.ApplyJugment(type);
     }
 };
 
@@ -75,8 +76,9 @@ TEST_F(Rules, RankFollowsTheShareOfPerfectAndGreatOnceCleared) {
         int hits, goods;
         GameRank rank;
     };
-    for (Case c : {Case{98, 2, GameRank::S}, Case{97, 3, GameRank::A}, Case{94, 6, GameRank::A},
-                   Case{89, 11, GameRank::B}, Case{88, 12, GameRank::C}, Case{100, 0, GameRank::S}}) {
+    for (Case c :
+         {Case{98, 2, GameRank::S}, Case{97, 3, GameRank::A}, Case{94, 6, GameRank::A},
+          Case{89, 11, GameRank::B}, Case{88, 12, GameRank::C}, Case{100, 0, GameRank::S}}) {
         game.judgementCount = {c.hits, 0, c.goods, 0};
         game.isClearGame = false;
         EXPECT_EQ(game.GetRank(), GameRank::F);
@@ -94,10 +96,12 @@ TEST_F(Rules, JewelRewardGrowsWithRankAndDifficultyAndHalvesRoundingToEven) {
         int first, again;
     };
     game.isClearGame = true;
-    for (Case c : {Case{GameRank::C, Difficulty::Easy, 2, 1}, Case{GameRank::B, Difficulty::Easy, 3, 2},
-                   Case{GameRank::S, Difficulty::Easy, 5, 2}, Case{GameRank::A, Difficulty::Normal, 8, 4},
-                   Case{GameRank::B, Difficulty::Hard, 9, 4}, Case{GameRank::S, Difficulty::Hard, 15, 8},
-                   Case{GameRank::B, Difficulty::Crazy, 18, 9}, Case{GameRank::S, Difficulty::Crazy, 30, 15}}) {
+    for (Case c :
+         {Case{GameRank::C, Difficulty::Easy, 2, 1}, Case{GameRank::B, Difficulty::Easy, 3, 2},
+          Case{GameRank::S, Difficulty::Easy, 5, 2}, Case{GameRank::A, Difficulty::Normal, 8, 4},
+          Case{GameRank::B, Difficulty::Hard, 9, 4}, Case{GameRank::S, Difficulty::Hard, 15, 8},
+          Case{GameRank::B, Difficulty::Crazy, 18, 9},
+          Case{GameRank::S, Difficulty::Crazy, 30, 15}}) {
         EXPECT_EQ(game.GetResultJewelCount(c.rank, c.difficulty, false), c.first);
         EXPECT_EQ(game.GetResultJewelCount(c.rank, c.difficulty, true), c.again);
     }

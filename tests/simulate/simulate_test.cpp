@@ -35,17 +35,22 @@ ordered_json Play(const SimulationSetup& setup) {
 
 std::vector<std::string> Keys(const ordered_json& object) {
     std::vector<std::string> keys;
-    for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
+    for (auto it = object.begin(); it != object.end(); ++it)
+        keys.push_back(it.key());
     return keys;
 }
 
-platform::Touch Began(int id) { return {id, platform::TouchPhase::Began, {360, 400}, {}}; }
-platform::Touch Ended(int id) { return {id, platform::TouchPhase::Ended, {360, 400}, {}}; }
+platform::Touch Began(int id) {
+    return {id, platform::TouchPhase::Began, {360, 400}, {}};
+}
+platform::Touch Ended(int id) {
+    return {id, platform::TouchPhase::Ended, {360, 400}, {}};
+}
 
 class Files : public ::testing::Test {
 protected:
-    std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                   ("tapline-simulate-" + std::to_string(::getpid()));
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tapline-simulate-" + std::to_string(::getpid()));
     void SetUp() override { std::filesystem::create_directories(folder); }
     void TearDown() override { std::filesystem::remove_all(folder); }
     std::string Write(const std::string& name, const std::string& text) {
@@ -53,7 +58,8 @@ protected:
         return (folder / name).string();
     }
     // Runs the command; answers its exit code, with what it printed.
-    int Command(std::vector<std::string> args, std::string* out = nullptr, std::string* err = nullptr) {
+    int Command(std::vector<std::string> args, std::string* out = nullptr,
+                std::string* err = nullptr) {
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
         int code = RunSimulate(std::move(args), CommonOptions{});
@@ -72,13 +78,14 @@ TEST(Simulate, TheAutoplayerPlaysEveryTrackOfTheFirstSongPerfectly) {
         SimulationSetup setup = SongSetup(kFirstSong, track);
         setup.autoplay = true;
         ordered_json out = Play(setup);
-        EXPECT_EQ(Keys(out), (std::vector<std::string>{"fps", "boardSpeed", "holdHeadHeight", "judgements",
-                                                       "counts", "score", "maxCombo", "combo", "life",
-                                                       "gameOverCount", "cleared", "rank", "allCombo",
-                                                       "resultJewel", "resultFrame"}));
+        EXPECT_EQ(Keys(out), (std::vector<std::string>{
+                                 "fps", "boardSpeed", "holdHeadHeight", "judgements", "counts",
+                                 "score", "maxCombo", "combo", "life", "gameOverCount", "cleared",
+                                 "rank", "allCombo", "resultJewel", "resultFrame"}));
         int judged = static_cast<int>(out["judgements"].size());
         ASSERT_GT(judged, 40) << "track " << track;
-        EXPECT_EQ(out["counts"], (ordered_json{{"Perfect", judged}, {"Great", 0}, {"Good", 0}, {"Miss", 0}}));
+        EXPECT_EQ(out["counts"],
+                  (ordered_json{{"Perfect", judged}, {"Great", 0}, {"Good", 0}, {"Miss", 0}}));
         EXPECT_EQ(out["maxCombo"], judged);
         EXPECT_EQ(out["combo"], judged);
         EXPECT_EQ(out["rank"], "S");
@@ -109,9 +116,11 @@ TEST(Simulate, NobodyPlayingEndsInOneGameOverAndTheResultFiveSecondsLater) {
         EXPECT_EQ(out["score"], 0);
         const ordered_json& judgements = out["judgements"];
         ASSERT_EQ(judgements.size(), 4u) << "50 - 20 - 15 - 10 - 10 runs out on the fourth Miss";
-        for (const ordered_json& j : judgements) EXPECT_EQ(j["type"], "Miss");
+        for (const ordered_json& j : judgements)
+            EXPECT_EQ(j["type"], "Miss");
         long long gameOver = judgements.back()["frame"];
-        EXPECT_EQ(out["resultFrame"], gameOver + 5 * 50) << "the countdown runs out, nobody revives";
+        EXPECT_EQ(out["resultFrame"], gameOver + 5 * 50)
+            << "the countdown runs out, nobody revives";
     }
 }
 
@@ -120,19 +129,20 @@ TEST(Simulate, NobodyPlayingEndsInOneGameOverAndTheResultFiveSecondsLater) {
 // the drift decides the frames right at the windows' edges.
 TEST(Simulate, AHandMadeReplayIsJudgedAtTheWindowsEdges) {
     SimulationSetup setup;
-    setup.chart.tracks.push_back({"Easy", {{"F0", 2}, {"F0", 4}, {"F0", 6}, {"F0", 8}, {"F0", 10}, {"F0", 12}, {"F0", 14}}});
+    setup.chart.tracks.push_back(
+        {"Easy", {{"F0", 2}, {"F0", 4}, {"F0", 6}, {"F0", 8}, {"F0", 10}, {"F0", 12}, {"F0", 14}}});
     struct Tap {
         long long frame;
         const char* expected;
     };
     // Note at 2 s on the line in frame 325; 4 s in 425; 6 s in 525; 8 s in 625; 10 s in 726;
     // 12 s in 826.
-    std::vector<Tap> taps = {{323, "Perfect"}, // 0.04 s early
-                             {428, "Great"},   // 0.06 s late
-                             {531, "Good"},    // 0.12 s late and the drift past it
-                             {631, "Great"},   // 0.12 s late and the drift short of it
-                             {733, "Good"},    // 0.14 s late
-                             {815, nullptr},   // 0.22 s early: out of reach, nothing happens
+    std::vector<Tap> taps = {{323, "Perfect"},  // 0.04 s early
+                             {428, "Great"},    // 0.06 s late
+                             {531, "Good"},     // 0.12 s late and the drift past it
+                             {631, "Great"},    // 0.12 s late and the drift short of it
+                             {733, "Good"},     // 0.14 s late
+                             {815, nullptr},    // 0.22 s early: out of reach, nothing happens
                              {826, "Perfect"}}; // the same note on the line
     for (std::size_t i = 0; i < taps.size(); ++i) {
         int id = static_cast<int>(i % 2);
@@ -158,35 +168,47 @@ TEST(Simulate, AHandMadeReplayIsJudgedAtTheWindowsEdges) {
 
 TEST_F(Files, TheCommandPrintsOneObjectAndRefusesBadInputWithExitTwo) {
     std::string out, err;
-    ASSERT_EQ(Command({"--chart", kFirstSong.string(), "--track", "0", "--autoplay", "--replay", "/nonexistent"}, &out), 0)
+    ASSERT_EQ(Command({"--chart", kFirstSong.string(), "--track", "0", "--autoplay", "--replay",
+                       "/nonexistent"},
+                      &out),
+              0)
         << "the replay is not read with the autoplayer";
     ordered_json printed = ordered_json::parse(out);
     EXPECT_EQ(printed["rank"], "S");
     EXPECT_EQ(out.back(), '\n');
 
-    std::string chart = Write("chart.json", R"({"tracks": [{"mode": "Easy", "notes": [{"name": "F0", "time": 1}]}]})");
+    std::string chart = Write(
+        "chart.json", R"({"tracks": [{"mode": "Easy", "notes": [{"name": "F0", "time": 1}]}]})");
     std::string broken = Write("broken.json", R"({"tracks": [{"mode": "easy", "notes": []}]})");
     struct Case {
         std::vector<std::string> args;
         std::string message;
     };
     std::vector<Case> cases = {
-        {{"--chart", folder.string() + "/missing.json", "--track", "0", "--autoplay"}, "missing.json"},
+        {{"--chart", folder.string() + "/missing.json", "--track", "0", "--autoplay"},
+         "missing.json"},
         {{"--chart", broken, "--track", "0", "--autoplay"}, "broken.json"},
         {{"--chart", chart, "--track", "1", "--autoplay"}, "--track 1"},
         {{"--chart", chart, "--track", "-1", "--autoplay"}, "--track"},
         {{"--chart", chart, "--track", "0"}, "--replay"},
-        {{"--chart", chart, "--track", "0", "--replay", Write("a.json", "[1, 2")}, "a.json: is not JSON"},
-        {{"--chart", chart, "--track", "0", "--replay", Write("b.json", R"({"frames": [{"frame": 3}]})")},
+        {{"--chart", chart, "--track", "0", "--replay", Write("a.json", "[1, 2")},
+         "a.json: is not JSON"},
+        {{"--chart", chart, "--track", "0", "--replay",
+          Write("b.json", R"({"frames": [{"frame": 3}]})")},
          "b.json: frames[0].touches"},
         {{"--chart", chart, "--track", "0", "--replay",
-          Write("c.json", R"({"frames": [{"frame": 3, "touches": [{"fingerId": 0, "phase": "tapped", "position": [1, 2]}]}]})")},
+          Write(
+              "c.json",
+              R"({"frames": [{"frame": 3, "touches": [{"fingerId": 0, "phase": "tapped", "position": [1, 2]}]}]})")},
          "frames[0].touches[0].phase"},
         {{"--chart", chart, "--track", "0", "--replay",
-          Write("d.json", R"({"frames": [{"frame": 3, "touches": [{"fingerId": 0, "phase": "began", "position": [1]}]}]})")},
+          Write(
+              "d.json",
+              R"({"frames": [{"frame": 3, "touches": [{"fingerId": 0, "phase": "began", "position": [1]}]}]})")},
          "frames[0].touches[0].position"},
         {{"--chart", chart, "--track", "0", "--replay",
-          Write("e.json", R"({"frames": [{"frame": 3, "touches": []}, {"frame": 3, "touches": []}]})")},
+          Write("e.json",
+                R"({"frames": [{"frame": 3, "touches": []}, {"frame": 3, "touches": []}]})")},
          "listed twice"},
     };
     for (const Case& c : cases) {
