@@ -217,8 +217,13 @@ void Engine::open_url(const std::string& address) {
     m_device->open_url(address);
 }
 
-void Engine::trace(std::string_view event, nlohmann::ordered_json fields) {
+void Engine::trace(std::string_view event, const nlohmann::ordered_json& fields) {
     m_device->trace(m_time.m_frame, event, fields);
+}
+
+void Engine::trace(std::string_view event) {
+    static const nlohmann::ordered_json kNoFields = nlohmann::ordered_json::object();
+    m_device->trace(m_time.m_frame, event, kNoFields);
 }
 
 void Engine::dispatch_application_event(ApplicationEvent event) {

@@ -177,7 +177,8 @@ public:
     void quit();
     void open_url(const std::string& address);
 
-    void trace(std::string_view event, nlohmann::ordered_json fields = nlohmann::ordered_json::object());
+    void trace(std::string_view event, const nlohmann::ordered_json& fields);
+    void trace(std::string_view event);
 
     // Every module's settle(): see EngineModule.
     void settle_background_work() {

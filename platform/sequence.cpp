@@ -24,6 +24,65 @@ void Sequence::promise_type::unhandled_exception() {
     std::terminate();
 }
 
+namespace {
+
+// Recycled coroutine frames by size class (multiples of 64 bytes up to 4 KiB); larger frames go
+// straight to the heap. A freed block's first bytes link it to the next free one.
+constexpr std::size_t kFrameClass = 64;
+constexpr std::size_t kFrameClasses = 64;
+constexpr std::size_t kMaxFreePerClass = 4096;
+
+struct FramePool {
+    struct Block {
+        Block* next;
+    };
+    Block* heads[kFrameClasses] = {};
+    std::size_t counts[kFrameClasses] = {};
+
+    ~FramePool() {
+        for (Block*& head : heads)
+            while (head) {
+                Block* next = head->next;
+                ::operator delete(head);
+                head = next;
+            }
+    }
+};
+
+FramePool& frame_pool() {
+    static FramePool pool;
+    return pool;
+}
+
+std::size_t frame_class(std::size_t size) { return (size + kFrameClass - 1) / kFrameClass; }
+
+} // namespace
+
+void* Sequence::promise_type::operator new(std::size_t size) {
+    std::size_t c = frame_class(size);
+    if (c >= kFrameClasses) return ::operator new(size);
+    FramePool& pool = frame_pool();
+    if (FramePool::Block* block = pool.heads[c]) {
+        pool.heads[c] = block->next;
+        --pool.counts[c];
+        return block;
+    }
+    return ::operator new(c * kFrameClass);
+}
+
+void Sequence::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    std::size_t c = frame_class(size);
+    FramePool& pool = frame_pool();
+    if (c >= kFrameClasses || pool.counts[c] >= kMaxFreePerClass) {
+        ::operator delete(frame);
+        return;
+    }
+    auto* block = static_cast<FramePool::Block*>(frame);
+    block->next = pool.heads[c];
+    pool.heads[c] = block;
+    ++pool.counts[c];
+}
+
 Sequence& Sequence::operator=(Sequence&& other) noexcept {
     if (this != &other) {
         if (m_coroutine) m_coroutine.destroy();

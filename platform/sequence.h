@@ -38,6 +38,11 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
+
+        // Frames come from a pool of recycled blocks: a warm game starts and ends sequences
+        // (note clears, effects) without touching the heap. Main thread only.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
     };
     using Coroutine = std::coroutine_handle<promise_type>;
 
