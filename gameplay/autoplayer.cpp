@@ -148,8 +148,9 @@ void Autoplayer::PlanNextFrame() {
         return;
     }
     tutorialWait = 0;
-    // A tutorial note other than a hold takes no touches from the board; it stops on the line.
-    if (front->IsTutorialNote() && !holdKind) return;
+    // A tutorial note waits for its stop on the line and its panel, a hold too: a hold already
+    // held there would count as taught without its lesson.
+    if (front->IsTutorialNote()) return;
 
     const float next = now - step; // where the note will be in the next frame
     if (std::fabs(next) > reach) return;

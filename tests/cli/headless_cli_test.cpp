@@ -120,6 +120,16 @@ TEST(HeadlessCli, TheDemoIsAFreshPlayersWholeFirstRun) {
     for (const auto& e : Events(run, "judgement"))
         if (e["type"] != "Perfect") ++misses;
     EXPECT_EQ(results, 1u);
-    EXPECT_GE(tutorials, 4u);
+    EXPECT_EQ(tutorials, 5u) << "one lesson per note kind";
+    std::vector<std::string> funnel;
+    for (const auto& e : Events(run, "analytics"))
+        if (e["name"] == "INITIAL_LAUNCH_FUNNEL") funnel.push_back(e["params"]["step"]);
+    EXPECT_EQ(funnel, (std::vector<std::string>{
+                          "01. App Launched", "02. Lobby Enter", "03. Tutorial Click",
+                          "04. Sync Rhythm Enter", "05. Sync Rhythm Complete", "06. Game Start",
+                          "07-1. Tutorial Complete 1", "07-2. Tutorial Complete 2",
+                          "07-3. Tutorial Complete 3", "07-4. Tutorial Complete 4",
+                          "07-5. Tutorial Complete 5", "08. Game Complete", "09. Game End"}))
+        << "the whole launch funnel, each step once, in order";
     EXPECT_EQ(misses, 0u) << "the autoplayer plays perfectly";
 }

@@ -50,8 +50,8 @@ TEST(HeadlessPlay, TheAutoplayerPlaysTheFirstSongOfAFreshPlayerPerfectlyThroughI
     int tutorials = 0;
     for (const auto& event : app.Events("popup_open"))
         tutorials += event["type"] == "PopupNoteTutorial";
-    // Tap and the three slides stop on the line; the hold, pressed before it, does not.
-    EXPECT_EQ(tutorials, 4);
+    // Every kind stops on the line for its lesson: the autoplayer waits for a tutorial hold too.
+    EXPECT_EQ(tutorials, 5);
     EXPECT_EQ(GameManager::Instance().GetRank(), GameRank::S);
     EXPECT_TRUE(GameManager::Instance().IsAllCombo());
 }
