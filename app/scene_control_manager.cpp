@@ -18,15 +18,15 @@ void SceneControlManager::LoadScene(SceneType sceneType) {
     currentSceneType = sceneType;
     if (SceneClass* scene = currentScene.get()) scene->OnSceneHide();
     if (auto loaded = engine().load_scene(SceneTypeName(sceneType)); !loaded)
-        engine().trace("scene_change_failed", {{"to", SceneTypeName(sceneType)},
-                                               {"message", loaded.error().message}});
+        engine().trace("scene_change_failed",
+                       {{"to", SceneTypeName(sceneType)}, {"message", loaded.error().message}});
 }
 
 void SceneControlManager::LoadSceneAsync(SceneType sceneType, LoadingType loadType,
                                          float waitTime) {
     if (loadSceneCoroutine.running()) {
-        engine().trace("scene_change_dropped",
-                       {{"from", SceneTypeName(currentSceneType)}, {"to", SceneTypeName(sceneType)}});
+        engine().trace("scene_change_dropped", {{"from", SceneTypeName(currentSceneType)},
+                                                {"to", SceneTypeName(sceneType)}});
         return;
     }
     engine().trace("scene_change", {{"from", SceneTypeName(currentSceneType)},
@@ -54,7 +54,8 @@ platform::Sequence SceneControlManager::LoadSceneCoroutine(SceneType sceneType,
     co_await Seconds(waitTime);
 
     load->allow_scene_activation = true;
-    while (!load->done) co_await NextFrame();
+    while (!load->done)
+        co_await NextFrame();
 
     engine().device().collect_memory();
     co_await NextFrame();

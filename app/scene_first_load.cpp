@@ -10,7 +10,9 @@ void SceneFirstLoad::start() {
     SceneControlManager::Instance().LoadScene(SceneType::Title);
 }
 
-void SceneFirstLoad::SetCurrencyLayer() { UIManager::Instance().HideCurrencyLayer(); }
+void SceneFirstLoad::SetCurrencyLayer() {
+    UIManager::Instance().HideCurrencyLayer();
+}
 
 void SceneFirstLoad::OnSceneShow() {
     SetCurrencyLayer();

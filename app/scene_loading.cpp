@@ -31,7 +31,9 @@ platform::Sequence SceneLoading::LoadingEnd(LoadingType type) {
     if (platform::Animator* done = Player(type)) done->object().set_active(false);
 }
 
-void SceneLoading_Dissolve::SetImageByScreenShot() { start_sequence(RecordFrame()); }
+void SceneLoading_Dissolve::SetImageByScreenShot() {
+    start_sequence(RecordFrame());
+}
 
 void SceneLoading_Dissolve::EndLoading() {
     loadingTexture.reset();

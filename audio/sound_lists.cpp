@@ -4,12 +4,14 @@
 
 namespace {
 
-void Fill(std::map<std::string, AudioClipRef, std::less<>>& map, const std::vector<AudioClipRef>& list) {
+void Fill(std::map<std::string, AudioClipRef, std::less<>>& map,
+          const std::vector<AudioClipRef>& list) {
     for (const AudioClipRef& clip : list)
         if (clip) map[clip->name()] = clip;
 }
 
-AudioClipRef Find(const std::map<std::string, AudioClipRef, std::less<>>& map, std::string_view name) {
+AudioClipRef Find(const std::map<std::string, AudioClipRef, std::less<>>& map,
+                  std::string_view name) {
     auto it = map.find(name);
     return it == map.end() ? nullptr : it->second;
 }
@@ -41,4 +43,6 @@ void SFXList::awake() {
     Fill(dicSFXList, listSFXClip);
 }
 
-AudioClipRef SFXList::GetSFX(std::string_view type) const { return Find(dicSFXList, type); }
+AudioClipRef SFXList::GetSFX(std::string_view type) const {
+    return Find(dicSFXList, type);
+}

@@ -18,7 +18,8 @@ namespace {
 struct Idler : Component {
     int ticks = 0;
     Sequence Wait() {
-        while (true) co_await Seconds(1000.0f);
+        while (true)
+            co_await Seconds(1000.0f);
     }
     void start() override { start_sequence(Wait()); }
     void update() override { ++ticks; }
@@ -42,11 +43,14 @@ std::filesystem::path BenchData() {
 
 void BM_IdleFrame500Objects500Sequences(benchmark::State& state) {
     auto engine = MakeEngine(BenchData());
-    for (int i = 0; i < 500; ++i) engine->create_object("Idle").add_component<Idler>();
+    for (int i = 0; i < 500; ++i)
+        engine->create_object("Idle").add_component<Idler>();
     FrameInput input;
-    for (int i = 0; i < 10; ++i) engine->run_frame(input, 0.02); // warm up
+    for (int i = 0; i < 10; ++i)
+        engine->run_frame(input, 0.02); // warm up
     std::uint64_t before = tapline::bench::allocation_count();
-    for (auto _ : state) engine->run_frame(input, 0.02);
+    for (auto _ : state)
+        engine->run_frame(input, 0.02);
     state.counters["allocs_per_frame"] = benchmark::Counter(
         static_cast<double>(tapline::bench::allocation_count() - before) / state.iterations());
     state.counters["sequences"] = static_cast<double>(engine->scheduler().running_count());
@@ -57,9 +61,11 @@ void BM_HeadlessLobbyIdleFrame(benchmark::State& state) {
     auto engine = MakeEngine(BenchData());
     (void)StartApplication(*engine);
     FrameInput input;
-    for (int i = 0; i < 400; ++i) engine->run_frame(input, 0.02); // to the lobby and settled
+    for (int i = 0; i < 400; ++i)
+        engine->run_frame(input, 0.02); // to the lobby and settled
     std::uint64_t before = tapline::bench::allocation_count();
-    for (auto _ : state) engine->run_frame(input, 0.02);
+    for (auto _ : state)
+        engine->run_frame(input, 0.02);
     state.counters["allocs_per_frame"] = benchmark::Counter(
         static_cast<double>(tapline::bench::allocation_count() - before) / state.iterations());
     state.counters["frames_per_s"] =
@@ -69,5 +75,3 @@ void BM_HeadlessLobbyIdleFrame(benchmark::State& state) {
 BENCHMARK(BM_HeadlessLobbyIdleFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-

@@ -13,8 +13,8 @@ int main(int argc, char** argv) {
         std::cerr << "usage: tapline_buildnumber OUTPUT.h\n";
         return 2;
     }
-    std::string content = "#pragma once\n#define TAPLINE_BUILD_NUMBER \"" +
-                          BuildNumber::GetBuildNumber() + "\"\n";
+    std::string content =
+        "#pragma once\n#define TAPLINE_BUILD_NUMBER \"" + BuildNumber::GetBuildNumber() + "\"\n";
     std::ifstream existing(argv[1]);
     std::stringstream old;
     old << existing.rdbuf();

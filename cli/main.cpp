@@ -2,10 +2,10 @@
 
 #include <cstdio>
 #include <fstream>
-#include <optional>
-#include <sstream>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,21 +15,22 @@
 #include "cli/lobby_commands.h"
 #include "cli/options.h"
 #include "cli/play_commands.h"
-#include "cli/simulate.h"
 #include "cli/service_commands.h"
-#include "services/global_setting.h"
-#include "songs/check_chart.h"
+#include "cli/simulate.h"
 #include "platform/headless/headless_device.h"
 #include "platform/headless/headless_runner.h"
 #include "platform/local/local_services.h"
 #include "platform/resources.h"
+#include "services/global_setting.h"
+#include "songs/check_chart.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: tapline [headless|check-chart|simulate] [options]\n"
     "  tapline                       play in a window (the headless demo without a display)\n"
-    "  tapline headless [--script FILE|-] [--demo] [--screen WxH] [--fps N] [--max-frames N]\n"    "  tapline check-chart FILE...    check note charts\n"
+    "  tapline headless [--script FILE|-] [--demo] [--screen WxH] [--fps N] [--max-frames N]\n"
+    "  tapline check-chart FILE...    check note charts\n"
     "  tapline simulate --chart CHART.json --track N (--replay REPLAY.json | --autoplay)\n"
     "                   [--cleared-before]   play one game and print its result as JSON\n"
     "common options: --data-dir DIR --assets DIR --language en|ko --settings FILE --seed N\n";
@@ -139,7 +140,8 @@ int main(int argc, char** argv) {
     auto common = TakeCommonOptions(args);
     if (!common) return BadArguments(common.error().message);
     std::string command = args.empty() ? "" : args.front();
-    if (!args.empty() && (command.rfind("--", 0) != 0 || command == "--version" || command == "--help"))
+    if (!args.empty() &&
+        (command.rfind("--", 0) != 0 || command == "--version" || command == "--help"))
         args.erase(args.begin());
     else
         command = "";

@@ -3,9 +3,9 @@
 // and hands them out again before making new ones; it never destroys anything, so the copies of
 // a template settle at the most ever in use at once.
 
-#include <vector>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/mono_singleton.h"
 #include "platform/scene.h"

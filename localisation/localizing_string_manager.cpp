@@ -11,7 +11,8 @@ void LocalizingStringManager::awake() {
     auto json = engine().resources().load_json(kSheetPath);
     if (!json) {
         std::fprintf(stderr, "tapline: localisation sheet: %s\n", json.error().message.c_str());
-    } else if (auto parsed = platform::from_record_json<LocalizingSheet>(*json, kSheetPath); !parsed) {
+    } else if (auto parsed = platform::from_record_json<LocalizingSheet>(*json, kSheetPath);
+               !parsed) {
         std::fprintf(stderr, "tapline: localisation sheet: %s\n", parsed.error().message.c_str());
     } else {
         sheet = std::move(*parsed);
@@ -51,9 +52,13 @@ void LocalizingStringManager::SetLangValueParam(platform::Text& label, const std
     label.set_text(FormatParam(GetLangValue(key), param));
 }
 
-void LocalizingStringManager::SetFont(platform::Text& label) { label.set_font(defaultFont); }
+void LocalizingStringManager::SetFont(platform::Text& label) {
+    label.set_font(defaultFont);
+}
 
-void LocalizingStringManager::SetFont(platform::TextMesh& label) { label.set_font(defaultFont); }
+void LocalizingStringManager::SetFont(platform::TextMesh& label) {
+    label.set_font(defaultFont);
+}
 
 void LocalizingStringManager::SetTextString(platform::Text& label, const std::string& textString) {
     SetFont(label);

@@ -40,10 +40,13 @@ Vec3 Camera::viewport_to_screen(Vec3 v) const {
 Vec3 Camera::screen_to_viewport(Vec3 p) const {
     Vec2 s = screen();
     float w = viewport.width * s.x, h = viewport.height * s.y;
-    return {w > 0 ? (p.x - viewport.x * s.x) / w : 0, h > 0 ? (p.y - viewport.y * s.y) / h : 0, p.z};
+    return {w > 0 ? (p.x - viewport.x * s.x) / w : 0, h > 0 ? (p.y - viewport.y * s.y) / h : 0,
+            p.z};
 }
 
-Vec3 Camera::world_to_screen(Vec3 world) const { return viewport_to_screen(world_to_viewport(world)); }
+Vec3 Camera::world_to_screen(Vec3 world) const {
+    return viewport_to_screen(world_to_viewport(world));
+}
 
 Vec3 Camera::screen_to_world(Vec3 screen_point) const {
     return viewport_to_world(screen_to_viewport(screen_point));

@@ -18,12 +18,15 @@ Engine& Engine::current() {
     return *g_current;
 }
 
-Engine* Engine::current_or_null() { return g_current; }
+Engine* Engine::current_or_null() {
+    return g_current;
+}
 
 Engine::Engine(std::unique_ptr<Device> device, EngineConfig config)
     : m_device(std::move(device)), m_config(std::move(config)), m_random(m_config.seed) {
     std::vector<std::filesystem::path> roots{m_config.assets_folder};
-    roots.insert(roots.end(), m_config.extra_asset_folders.begin(), m_config.extra_asset_folders.end());
+    roots.insert(roots.end(), m_config.extra_asset_folders.begin(),
+                 m_config.extra_asset_folders.end());
     m_resources = std::make_unique<Resources>(std::move(roots));
     m_preferences = std::make_unique<Preferences>(m_config.data_folder);
     m_time.m_delta_time = static_cast<float>(m_config.time_step);
@@ -39,7 +42,8 @@ Engine::Engine(std::unique_ptr<Device> device, EngineConfig config)
 Engine::~Engine() {
     for (auto* scene : {m_active_scene.get(), m_persistent_scene.get(), m_template_store.get()})
         if (scene)
-            for (const auto& root : scene->roots()) root->run_destroy_hooks();
+            for (const auto& root : scene->roots())
+                root->run_destroy_hooks();
     m_active_scene.reset();
     m_persistent_scene.reset();
     m_template_store.reset();
@@ -195,10 +199,12 @@ std::vector<Object*> Engine::find_objects_with_tag(std::string_view tag) const {
     auto visit = [&](auto& self, Object& object) -> void {
         if (!object.active_in_hierarchy()) return;
         if (object.tag() == tag) found.push_back(&object);
-        for (std::size_t i = 0; i < object.child_count(); ++i) self(self, object.child(i));
+        for (std::size_t i = 0; i < object.child_count(); ++i)
+            self(self, object.child(i));
     };
     for_each_loaded_scene([&](const Scene& scene) {
-        for (const auto& root : scene.roots()) visit(visit, *root);
+        for (const auto& root : scene.roots())
+            visit(visit, *root);
     });
     return found;
 }
@@ -208,9 +214,13 @@ void Engine::post(std::function<void()> work) {
     m_posts.push_back(std::move(work));
 }
 
-void Engine::queue_application_event(ApplicationEvent event) { m_app_events.push_back(event); }
+void Engine::queue_application_event(ApplicationEvent event) {
+    m_app_events.push_back(event);
+}
 
-void Engine::quit() { queue_application_event(ApplicationEvent::Quit); }
+void Engine::quit() {
+    queue_application_event(ApplicationEvent::Quit);
+}
 
 void Engine::open_url(const std::string& address) {
     trace("url", {{"address", address}});
@@ -232,9 +242,15 @@ void Engine::dispatch_application_event(ApplicationEvent event) {
         Component* c = m_components[i];
         if (!c || !c->m_awoken || !c->is_active_and_enabled() || !is_in_loaded_scene(*c)) continue;
         switch (event) {
-        case ApplicationEvent::Background: c->on_application_background(); break;
-        case ApplicationEvent::Foreground: c->on_application_foreground(); break;
-        case ApplicationEvent::Quit: c->on_application_quit(); break;
+        case ApplicationEvent::Background:
+            c->on_application_background();
+            break;
+        case ApplicationEvent::Foreground:
+            c->on_application_foreground();
+            break;
+        case ApplicationEvent::Quit:
+            c->on_application_quit();
+            break;
         }
     }
     if (event == ApplicationEvent::Quit) {
@@ -250,7 +266,8 @@ void Engine::drain_posts() {
         if (m_posts.empty()) return;
         std::swap(m_posts, m_posts_running);
     }
-    for (auto& work : m_posts_running) work();
+    for (auto& work : m_posts_running)
+        work();
     m_posts_running.clear();
 }
 
@@ -277,7 +294,8 @@ void Engine::run_starts_and_updates() {
             c->start();
         }
     }
-    for (std::size_t m = 0; m < m_modules.size(); ++m) m_modules[m]->pointer_events();
+    for (std::size_t m = 0; m < m_modules.size(); ++m)
+        m_modules[m]->pointer_events();
     count = m_components.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = m_components[i];
@@ -301,14 +319,17 @@ void Engine::remove_destroyed() {
     if (m_components_removed) {
         m_components.erase(std::remove(m_components.begin(), m_components.end(), nullptr),
                            m_components.end());
-        for (std::size_t i = 0; i < m_components.size(); ++i) m_components[i]->m_index = i;
+        for (std::size_t i = 0; i < m_components.size(); ++i)
+            m_components[i]->m_index = i;
         m_components_removed = false;
     }
 }
 
 void Engine::activate_scene(const std::string& name) {
-    for (std::size_t m = 0; m < m_modules.size(); ++m) m_modules[m]->before_scene_change();
-    for (const auto& root : m_active_scene->roots()) root->run_destroy_hooks();
+    for (std::size_t m = 0; m < m_modules.size(); ++m)
+        m_modules[m]->before_scene_change();
+    for (const auto& root : m_active_scene->roots())
+        root->run_destroy_hooks();
     m_active_scene.reset();
     m_active_scene = std::make_unique<Scene>(name, true);
     begin_build();
@@ -358,10 +379,11 @@ void Engine::run_frame(FrameInput& input, double time_step) {
     }
     m_time.m_delta_time = dt;
     m_time.m_step = time_step;
-    m_time.m_time = m_time.m_base_time +
-                    static_cast<double>(m_time.m_frame - m_time.m_base_frame) * time_step;
+    m_time.m_time =
+        m_time.m_base_time + static_cast<double>(m_time.m_frame - m_time.m_base_frame) * time_step;
     m_scheduler.begin_frame(m_time.m_frame, m_time.m_time);
-    for (std::size_t m = 0; m < m_modules.size(); ++m) m_modules[m]->after_time_advance(dt);
+    for (std::size_t m = 0; m < m_modules.size(); ++m)
+        m_modules[m]->after_time_advance(dt);
 
     // 3. Fixed steps.
     run_fixed_steps();
@@ -373,10 +395,12 @@ void Engine::run_frame(FrameInput& input, double time_step) {
     m_scheduler.resume_frame_waits();
 
     // 6. Tweens and animations.
-    for (std::size_t m = 0; m < m_modules.size(); ++m) m_modules[m]->animate(dt);
+    for (std::size_t m = 0; m < m_modules.size(); ++m)
+        m_modules[m]->animate(dt);
 
     // 7. Render.
-    for (std::size_t m = 0; m < m_modules.size(); ++m) m_modules[m]->render();
+    for (std::size_t m = 0; m < m_modules.size(); ++m)
+        m_modules[m]->render();
 
     // 8. End of frame.
     m_scheduler.resume_end_of_frame();

@@ -182,7 +182,8 @@ public:
 
     // Every module's settle(): see EngineModule.
     void settle_background_work() {
-        for (std::size_t m = 0; m < m_modules.size(); ++m) m_modules[m]->settle();
+        for (std::size_t m = 0; m < m_modules.size(); ++m)
+            m_modules[m]->settle();
     }
     // Runs one whole frame with this input and time step.
     // The step is exact (1/fps); game code reads it as a 32-bit float.

@@ -58,8 +58,7 @@ public:
     }
     Handle(T& target) : Handle(&target) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Handle(Handle<U> other) : Handle(other.get()) {}
+    requires std::is_convertible_v<U*, T*> Handle(Handle<U> other) : Handle(other.get()) {}
 
     T* get() const { return LivenessTable::get().alive(m_key) ? m_target : nullptr; }
     T* operator->() const { return get(); }

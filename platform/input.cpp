@@ -17,6 +17,8 @@ Result<TouchPhase> parse_touch_phase(std::string_view text) {
                  "\" (began, moved, stationary, ended or canceled)"};
 }
 
-std::string_view to_string(TouchPhase phase) { return kPhaseNames[static_cast<std::size_t>(phase)]; }
+std::string_view to_string(TouchPhase phase) {
+    return kPhaseNames[static_cast<std::size_t>(phase)];
+}
 
 } // namespace platform

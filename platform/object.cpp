@@ -8,7 +8,9 @@
 
 namespace platform {
 
-Engine& Component::engine() const { return m_object->engine(); }
+Engine& Component::engine() const {
+    return m_object->engine();
+}
 
 void Component::set_enabled(bool enabled) {
     if (m_enabled == enabled) return;
@@ -36,7 +38,9 @@ void Component::stop_sequence(SequenceHandle& handle) {
     handle.reset();
 }
 
-void Component::stop_all_sequences() { engine().scheduler().stop_all_of(*this); }
+void Component::stop_all_sequences() {
+    engine().scheduler().stop_all_of(*this);
+}
 
 Object::Object(Engine& engine, std::string name) : m_engine(&engine), m_name(std::move(name)) {
     ++m_engine->m_live_objects;
@@ -51,15 +55,16 @@ Object::~Object() {
 
 Scene* Object::scene() const {
     const Object* root = this;
-    while (root->m_parent) root = root->m_parent;
+    while (root->m_parent)
+        root = root->m_parent;
     return root->m_scene;
 }
 
 void Object::set_active(bool active) {
     if (m_active_self == active) return;
     m_active_self = active;
-    bool parent_active = m_parent ? m_parent->m_active_in_hierarchy
-                                  : (m_scene != nullptr && m_scene->loaded());
+    bool parent_active =
+        m_parent ? m_parent->m_active_in_hierarchy : (m_scene != nullptr && m_scene->loaded());
     refresh_active(parent_active);
 }
 
@@ -119,7 +124,8 @@ void Object::run_destroy_hooks() {
         m_engine->m_components[component.m_index] = nullptr;
         m_engine->m_components_removed = true;
     }
-    for (std::size_t i = 0; i < m_children.size(); ++i) m_children[i]->run_destroy_hooks();
+    for (std::size_t i = 0; i < m_children.size(); ++i)
+        m_children[i]->run_destroy_hooks();
 }
 
 std::unique_ptr<Object> Object::detach() {
@@ -165,11 +171,12 @@ void Object::set_parent(Object* parent, KeepWorld keep) {
         set_rotation(world_rotation);
         Vec3 parent_scale = m_parent ? m_parent->lossy_scale() : Vec3::one();
         auto divide = [](float a, float b) { return b == 0 ? a : a / b; };
-        m_local_scale = {divide(world_scale.x, parent_scale.x), divide(world_scale.y, parent_scale.y),
+        m_local_scale = {divide(world_scale.x, parent_scale.x),
+                         divide(world_scale.y, parent_scale.y),
                          divide(world_scale.z, parent_scale.z)};
     }
-    bool parent_active = m_parent ? m_parent->m_active_in_hierarchy
-                                  : (m_scene != nullptr && m_scene->loaded());
+    bool parent_active =
+        m_parent ? m_parent->m_active_in_hierarchy : (m_scene != nullptr && m_scene->loaded());
     refresh_active(parent_active);
 }
 
@@ -246,7 +253,8 @@ void Object::set_position(Vec3 world) {
 
 float Object::rotation() const {
     float r = m_local_rotation;
-    for (const Object* o = m_parent; o; o = o->m_parent) r += o->m_local_rotation;
+    for (const Object* o = m_parent; o; o = o->m_parent)
+        r += o->m_local_rotation;
     return r;
 }
 
@@ -256,7 +264,8 @@ void Object::set_rotation(float world_degrees) {
 
 Vec3 Object::lossy_scale() const {
     Vec3 s = m_local_scale;
-    for (const Object* o = m_parent; o; o = o->m_parent) s = s * o->m_local_scale;
+    for (const Object* o = m_parent; o; o = o->m_parent)
+        s = s * o->m_local_scale;
     return s;
 }
 

@@ -14,7 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string errno_text() { return std::strerror(errno); }
+std::string errno_text() {
+    return std::strerror(errno);
+}
 
 Status sync_folder(const fs::path& folder) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
@@ -101,7 +103,9 @@ std::optional<nlohmann::ordered_json> Preferences::read_store(const fs::path& fi
     return std::nullopt;
 }
 
-bool Preferences::has_key(std::string_view key) const { return m_values.contains(key); }
+bool Preferences::has_key(std::string_view key) const {
+    return m_values.contains(key);
+}
 
 std::string Preferences::get_string(std::string_view key, std::string fallback) const {
     auto it = m_values.find(key);
@@ -121,10 +125,18 @@ float Preferences::get_float(std::string_view key, float fallback) const {
 void Preferences::set_string(std::string_view key, std::string value) {
     m_values[std::string(key)] = std::move(value);
 }
-void Preferences::set_int(std::string_view key, int value) { m_values[std::string(key)] = value; }
-void Preferences::set_float(std::string_view key, float value) { m_values[std::string(key)] = value; }
-void Preferences::delete_key(std::string_view key) { m_values.erase(std::string(key)); }
-void Preferences::delete_all() { m_values = nlohmann::ordered_json::object(); }
+void Preferences::set_int(std::string_view key, int value) {
+    m_values[std::string(key)] = value;
+}
+void Preferences::set_float(std::string_view key, float value) {
+    m_values[std::string(key)] = value;
+}
+void Preferences::delete_key(std::string_view key) {
+    m_values.erase(std::string(key));
+}
+void Preferences::delete_all() {
+    m_values = nlohmann::ordered_json::object();
+}
 
 Status Preferences::save() {
     std::string content = m_values.dump(1, '\t');

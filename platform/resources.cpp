@@ -38,7 +38,8 @@ Result<fs::path> Resources::locate(std::string_view path,
         }
     }
     std::string searched;
-    for (const fs::path& root : m_roots) searched += (searched.empty() ? "" : ", ") + root.string();
+    for (const fs::path& root : m_roots)
+        searched += (searched.empty() ? "" : ", ") + root.string();
     return Error{"resource \"" + std::string(path) + "\" not found (searched " + searched + ")"};
 }
 
@@ -84,7 +85,8 @@ Result<nlohmann::ordered_json> parse_json(std::string_view text, const std::stri
             }
         }
         std::string what = e.what();
-        if (auto colon = what.find("error: "); colon != std::string::npos) what = what.substr(colon + 7);
+        if (auto colon = what.find("error: "); colon != std::string::npos)
+            what = what.substr(colon + 7);
         return Error{where + ":" + std::to_string(line) + ":" + std::to_string(column) +
                      ": not valid JSON: " + what};
     }

@@ -54,7 +54,9 @@ FramePool& frame_pool() {
     return pool;
 }
 
-std::size_t frame_class(std::size_t size) { return (size + kFrameClass - 1) / kFrameClass; }
+std::size_t frame_class(std::size_t size) {
+    return (size + kFrameClass - 1) / kFrameClass;
+}
 
 } // namespace
 
@@ -67,7 +69,7 @@ void* Sequence::promise_type::operator new(std::size_t size) {
         --pool.counts[c];
         return block;
     }
-    return ::operator new(c * kFrameClass);
+    return ::operator new(c* kFrameClass);
 }
 
 void Sequence::promise_type::operator delete(void* frame, std::size_t size) noexcept {
@@ -103,7 +105,9 @@ bool Sequence::await_suspend(Coroutine parent) {
     return true;
 }
 
-bool SequenceHandle::running() const { return m_scheduler && m_scheduler->running(*this); }
+bool SequenceHandle::running() const {
+    return m_scheduler && m_scheduler->running(*this);
+}
 
 void SequenceHandle::stop() {
     if (m_scheduler) m_scheduler->stop(*this);
@@ -279,12 +283,16 @@ void Scheduler::begin_frame(std::uint64_t frame, double time) {
 bool Scheduler::should_resume_in_frame_pass(const Record& record) {
     if (!record.live || record.stop_requested || record.executing) return false;
     switch (record.wait) {
-    case WaitKind::NextFrame: return record.issue_frame < m_frame;
+    case WaitKind::NextFrame:
+        return record.issue_frame < m_frame;
     case WaitKind::Seconds:
         return record.issue_frame < m_frame && m_time + kTimeTolerance >= record.resume_time;
-    case WaitKind::Until: return record.issue_frame < m_frame && record.predicate();
-    case WaitKind::Woken: return true;
-    default: return false;
+    case WaitKind::Until:
+        return record.issue_frame < m_frame && record.predicate();
+    case WaitKind::Woken:
+        return true;
+    default:
+        return false;
     }
 }
 

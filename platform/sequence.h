@@ -143,7 +143,15 @@ public:
     void resume_frame_waits();
     void resume_end_of_frame();
 
-    enum class WaitKind : std::uint8_t { None, NextFrame, EndOfFrame, Seconds, Until, Sequence, Woken };
+    enum class WaitKind : std::uint8_t {
+        None,
+        NextFrame,
+        EndOfFrame,
+        Seconds,
+        Until,
+        Sequence,
+        Woken
+    };
 
     // Used by the awaiters.
     void wait(const Sequence::promise_type& promise, WaitKind kind);

@@ -12,6 +12,10 @@ void BackBlocking::SetBackBlock(const Popup& popup) {
     if (platform::Image* block = image.get()) block->set_color(popup.colorBackBlock);
 }
 
-void BackBlocking::OnClickBackBlock() { PopupManager::Instance().CloseByBackBlock(); }
+void BackBlocking::OnClickBackBlock() {
+    PopupManager::Instance().CloseByBackBlock();
+}
 
-void BackBlocking::on_pointer_click(const platform::PointerEvent&) { OnClickBackBlock(); }
+void BackBlocking::on_pointer_click(const platform::PointerEvent&) {
+    OnClickBackBlock();
+}

@@ -11,9 +11,13 @@ void Popup::OnPopupClose() {
     if (event) event();
 }
 
-void Popup::PlayOpenSound() { SoundManager::Instance().PlaySFX("sfx_button"); }
+void Popup::PlayOpenSound() {
+    SoundManager::Instance().PlaySFX("sfx_button");
+}
 
-void Popup::PlayCloseSound() { SoundManager::Instance().PlaySFX("sfx_button"); }
+void Popup::PlayCloseSound() {
+    SoundManager::Instance().PlaySFX("sfx_button");
+}
 
 void Popup::PlayOpenAnimation() {
     // A popup shown again while its opening still runs (opened and covered in one frame)
@@ -33,9 +37,9 @@ void Popup::PlayOpenAnimation() {
 
 platform::TweenHandle Popup::OpenAnitaion() {
     platform::Tweener& tweens = platform::Tweener::of(engine());
-    return tweens.local_scale(object(), platform::Vec3{0, 0, 0}, object().local_scale(),
-                              {.duration = 0.2f,
-                               .delay = 0.1f,
-                               .ease = platform::Ease::OutBack,
-                               .on_complete = [this] { OnOpenAnimationEnd(); }});
+    return tweens.local_scale(
+        object(), platform::Vec3{0, 0, 0}, object().local_scale(),
+        {.duration = 0.2f, .delay = 0.1f, .ease = platform::Ease::OutBack, .on_complete = [this] {
+             OnOpenAnimationEnd();
+         }});
 }

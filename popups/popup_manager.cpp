@@ -74,7 +74,8 @@ void PopupManager::Close() {
 }
 
 void PopupManager::CloseAllPopup() {
-    while (!openedPopupList.empty()) Close();
+    while (!openedPopupList.empty())
+        Close();
 }
 
 void PopupManager::CloseByBackBlock() {

@@ -3,10 +3,18 @@
 #include <array>
 
 namespace {
-constexpr std::array<std::string_view, 12> kNames = {
-    "PopupNone",         "PopupTest",          "PopupGameMenu",        "PopupLobbyMenu",
-    "PopupWarning",      "PopupNoteTutorial",  "PopupTutorialBlocker", "PopupGameOver",
-    "PopupResumeCount",  "PopupGameResult",    "PopupShop",            "PopupRateUs"};
+constexpr std::array<std::string_view, 12> kNames = {"PopupNone",
+                                                     "PopupTest",
+                                                     "PopupGameMenu",
+                                                     "PopupLobbyMenu",
+                                                     "PopupWarning",
+                                                     "PopupNoteTutorial",
+                                                     "PopupTutorialBlocker",
+                                                     "PopupGameOver",
+                                                     "PopupResumeCount",
+                                                     "PopupGameResult",
+                                                     "PopupShop",
+                                                     "PopupRateUs"};
 }
 
 std::string PopupTypeName(PopupType type) {

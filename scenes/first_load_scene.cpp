@@ -13,9 +13,9 @@
 #include "platform/camera.h"
 #include "platform/motion/animator.h"
 #include "platform/motion/particle_effect.h"
+#include "player/player_data_manager.h"
 #include "popups/back_blocking.h"
 #include "popups/popup_manager.h"
-#include "player/player_data_manager.h"
 #include "scenes/player_links.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
@@ -57,10 +57,12 @@ Animator& BuildFade(Object& parent) {
     auto& group = fade.add_component<CanvasGroup>();
     group.set_alpha(0);
     auto& animator = fade.add_component<Animator>();
-    (void)animator.add_state(
-        {.name = "LoadingStart", .length = kFadeLength, .tracks = {AlphaTrack(group, 0, 1, kFadeLength)}});
-    (void)animator.add_state(
-        {.name = "LoadingEnd", .length = kFadeLength, .tracks = {AlphaTrack(group, 1, 0, kFadeLength)}});
+    (void)animator.add_state({.name = "LoadingStart",
+                              .length = kFadeLength,
+                              .tracks = {AlphaTrack(group, 0, 1, kFadeLength)}});
+    (void)animator.add_state({.name = "LoadingEnd",
+                              .length = kFadeLength,
+                              .tracks = {AlphaTrack(group, 1, 0, kFadeLength)}});
     fade.set_active(false);
     return animator;
 }
@@ -215,8 +217,10 @@ void BuildFirstLoadScene(Engine& engine) {
         .add_component<LocalizingStringManager>();
     engine.create_object("AdMobManager", &managers).add_component<AdMobManager>();
     engine.create_object("GameDataManager", &managers).add_component<GameDataManager>();
-    engine.create_object("ContentDownloadManager", &managers).add_component<ContentDownloadManager>();
-    auto& player = engine.create_object("PlayerDataManager", &managers).add_component<PlayerDataManager>();
+    engine.create_object("ContentDownloadManager", &managers)
+        .add_component<ContentDownloadManager>();
+    auto& player =
+        engine.create_object("PlayerDataManager", &managers).add_component<PlayerDataManager>();
     player.SetLinks(std::make_unique<GamePlayerDataLinks>());
     BuildCurrencyLayer(engine, managers);
     BuildSound(engine, managers);

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "audio/clip_cache.h"
-#include "platform/resources.h"
 #include "audio/sound_lists.h"
+#include "platform/resources.h"
 #include "popups/popup_list.h"
 #include "scenes/game_screen.h"
 #include "scenes/lobby_popup_templates.h"
@@ -16,9 +16,8 @@
 namespace {
 
 constexpr std::array<const char*, 10> kEffects = {
-    "sfx_button",       "sfx_play_button", "sfx_play_unlock",  "sfx_start",
-    "sfx_gameover",     "sfx_jewel",       "sfx_result_score", "sfx_result_rank",
-    "sfx_result_rank_s", "metronome"};
+    "sfx_button", "sfx_play_button",  "sfx_play_unlock", "sfx_start",         "sfx_gameover",
+    "sfx_jewel",  "sfx_result_score", "sfx_result_rank", "sfx_result_rank_s", "metronome"};
 
 } // namespace
 

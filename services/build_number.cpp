@@ -20,7 +20,8 @@ std::string Command::ExecuteCommand(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", 0, 0);
     std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
     pid_t pid = 0;
     int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
@@ -30,7 +31,8 @@ std::string Command::ExecuteCommand(const std::vector<std::string>& argv) {
     if (spawned == 0) {
         char buffer[256];
         ssize_t n;
-        while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<std::size_t>(n));
+        while ((n = ::read(out[0], buffer, sizeof buffer)) > 0)
+            output.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(out[0]);
     if (spawned != 0) {
@@ -59,4 +61,6 @@ int BuildNumber::GetBundleVersionCode() {
     return number;
 }
 
-std::string BuildNumber::GetBuildNumber() { return std::to_string(GetBundleVersionCode()); }
+std::string BuildNumber::GetBuildNumber() {
+    return std::to_string(GetBundleVersionCode());
+}

@@ -23,7 +23,8 @@ public:
     // cannot be read, the defaults stay (a reason goes to stderr for a file that is broken).
     static void LoadConfigData();
     // Parses configuration text; the three derived fields are always recomputed.
-    static platform::Result<ConfigJson> ParseConfig(const std::string& text, const std::string& where);
+    static platform::Result<ConfigJson> ParseConfig(const std::string& text,
+                                                    const std::string& where);
     static int StringToVersionNumber(const std::string& version);
     static int StringArrayToVersionNumber(const std::vector<std::string>& splitVersion);
 };

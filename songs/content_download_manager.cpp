@@ -23,8 +23,9 @@ bool ContentDownloadManager::IsExistMusicFile(const std::string& musicName) cons
     auto known = m_cacheFiles.find(musicName);
     if (known == m_cacheFiles.end()) {
         auto names = platform::object_name_for(musicName);
-        known = m_cacheFiles.emplace(musicName, names ? CacheFolder() / names->file_name : fs::path())
-                    .first;
+        known =
+            m_cacheFiles.emplace(musicName, names ? CacheFolder() / names->file_name : fs::path())
+                .first;
     }
     std::error_code ec;
     return !known->second.empty() && fs::is_regular_file(known->second, ec);
@@ -39,7 +40,8 @@ void ContentDownloadManager::FailLater(const std::string& musicName, const std::
     });
 }
 
-void ContentDownloadManager::DownloadMusic(const std::string& musicName, Success success, Fail fail) {
+void ContentDownloadManager::DownloadMusic(const std::string& musicName, Success success,
+                                           Fail fail) {
     auto names = platform::object_name_for(musicName);
     if (!names) return FailLater(musicName, names.error().message, std::move(fail));
     fs::path folder = CacheFolder();
@@ -47,7 +49,8 @@ void ContentDownloadManager::DownloadMusic(const std::string& musicName, Success
     fs::create_directories(folder, ec);
     fs::path file = folder / names->file_name;
     if (fs::is_regular_file(file, ec)) {
-        start_sequence(PlayCallback(file.string(), names->file_name, std::move(success), std::move(fail)));
+        start_sequence(
+            PlayCallback(file.string(), names->file_name, std::move(success), std::move(fail)));
         return;
     }
     if (auto running = m_running.find(musicName); running != m_running.end()) {
@@ -58,11 +61,12 @@ void ContentDownloadManager::DownloadMusic(const std::string& musicName, Success
     if (!Storage()) return FailLater(musicName, "no cloud storage is set up", std::move(fail));
     engine().trace("download", {{"song", musicName}, {"op", "start"}});
     platform::Handle<ContentDownloadManager> self(this);
-    platform::DownloadId id = storage->download(
-        {musicFolder, names->object_path, file},
-        [self, musicName](const platform::DownloadResult& result) {
-            if (ContentDownloadManager* manager = self.get()) manager->Finished(musicName, result);
-        });
+    platform::DownloadId id =
+        storage->download({musicFolder, names->object_path, file},
+                          [self, musicName](const platform::DownloadResult& result) {
+                              if (ContentDownloadManager* manager = self.get())
+                                  manager->Finished(musicName, result);
+                          });
     Running& entry = m_running[musicName];
     entry.id = id;
     entry.file = file;
@@ -121,7 +125,8 @@ void ContentDownloadManager::update() {
         auto progress = storage->progress(running.id);
         if (!progress || progress->bytes == running.tracedBytes) continue;
         running.tracedBytes = progress->bytes;
-        nlohmann::ordered_json fields{{"song", name}, {"op", "progress"}, {"bytes", progress->bytes}};
+        nlohmann::ordered_json fields{
+            {"song", name}, {"op", "progress"}, {"bytes", progress->bytes}};
         if (progress->total) fields["total"] = *progress->total;
         engine().trace("download", fields);
     }

@@ -68,5 +68,6 @@ void SupportNotchScreenAnchoredPosition::start() {
 }
 
 void SupportNotchScreenCanvasScaler::start() {
-    if (auto* s = get_component<platform::CanvasScaler>()) orgMathWidthOrHeight = s->match_width_or_height();
+    if (auto* s = get_component<platform::CanvasScaler>())
+        orgMathWidthOrHeight = s->match_width_or_height();
 }

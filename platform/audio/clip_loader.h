@@ -72,7 +72,8 @@ public:
     // Main thread. Starts loading the Ogg Vorbis file at `address` as a clip named after the
     // file; `on_done` (if any) gets the result on the main thread, at the start of a later
     // frame, when the returned load also reads as done. A sequence may wait for it with
-    // `auto loaded = [load] { return load->done(); }; co_await Until(loaded);`. A refused address fails the same way.
+    // `auto loaded = [load] { return load->done(); }; co_await Until(loaded);`. A refused address
+    // fails the same way.
     std::shared_ptr<const ClipLoad> load(std::string_view address, Callback on_done = {});
 
     // Blocks until every load requested so far has posted its result. The headless driver

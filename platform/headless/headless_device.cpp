@@ -10,7 +10,8 @@ void HeadlessDevice::trace(std::uint64_t frame, std::string_view event,
         nlohmann::ordered_json j;
         j["frame"] = frame;
         j["event"] = line.event;
-        for (auto it = fields.begin(); it != fields.end(); ++it) j[it.key()] = it.value();
+        for (auto it = fields.begin(); it != fields.end(); ++it)
+            j[it.key()] = it.value();
         *m_out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     }
     if (on_trace) on_trace(line);

@@ -21,7 +21,8 @@ std::vector<std::string> split_script_line(const std::string& line) {
     std::vector<std::string> words;
     std::size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
+            ++i;
         if (i >= line.size()) break;
         if (line[i] == '{' || line[i] == '[') {
             std::size_t end = line.find_last_not_of(" \t\r");
@@ -29,7 +30,8 @@ std::vector<std::string> split_script_line(const std::string& line) {
             break;
         }
         std::size_t start = i;
-        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
+            ++i;
         words.push_back(line.substr(start, i - start));
     }
     return words;
@@ -62,7 +64,8 @@ Result<float> HeadlessRunner::parse_number(const std::string& text, const std::s
 }
 
 FrameInput& HeadlessRunner::input_ahead(std::size_t ahead) {
-    while (m_upcoming.size() <= ahead) m_upcoming.emplace_back();
+    while (m_upcoming.size() <= ahead)
+        m_upcoming.emplace_back();
     return m_upcoming[ahead];
 }
 

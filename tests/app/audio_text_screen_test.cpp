@@ -43,8 +43,8 @@ TEST(Sound, UnknownNamesPlayNothingAndTheMusicChannelKeepsItsRules) {
 
 TEST(Localisation, ColumnsMissingKeysDuplicatesAndParameters) {
     LocalizingSheet sheet;
-    sheet.dataArray = {{"Hello", "Hello", "안녕하세요"}, {"Twice", "first", "첫째"},
-                       {"Twice", "second", "둘째"}, {"SongInfo_12", "Twelve", "열둘"},
+    sheet.dataArray = {{"Hello", "Hello", "안녕하세요"},   {"Twice", "first", "첫째"},
+                       {"Twice", "second", "둘째"},        {"SongInfo_12", "Twelve", "열둘"},
                        {"Best", "Best {0}!", "최고 {0}!"}, {"Empty", "english", ""}};
     struct Case {
         const char* language;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "platform/ui/rect_transform.h"
 #include "popups/back_blocking.h"
 #include "popups/popup_list.h"
 #include "popups/popup_manager.h"
-#include "platform/ui/rect_transform.h"
 #include "tests/support/game_app.h"
 
 using namespace platform;
@@ -32,7 +32,8 @@ protected:
         Add(PopupType::PopupGameMenu, "Solid", false, {0, 0, 0, 0.5f}, true);
         Add(PopupType::PopupWarning, "Overlapping", true, {1, 0, 0, 0.25f}, false);
     }
-    void Add(PopupType type, const std::string& name, bool overlap, Color colour, bool blockCloses) {
+    void Add(PopupType type, const std::string& name, bool overlap, Color colour,
+             bool blockCloses) {
         app.engine().register_template(name, [=, this](Object& root) {
             rect_transform(root).set_size_delta({400, 200});
             auto& popup = root.add_component<RecordingPopup>();

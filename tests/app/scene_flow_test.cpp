@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/loading.h"
+#include "platform/ui/rect_transform.h"
 #include "popups/popup_list.h"
 #include "popups/popup_manager.h"
-#include "platform/ui/rect_transform.h"
 #include "tests/support/game_app.h"
 
 using namespace platform;
@@ -13,7 +13,8 @@ namespace {
 
 std::vector<std::string> SceneNames(const GameApp& app) {
     std::vector<std::string> names;
-    for (const auto& e : app.Events("scene")) names.push_back(e["name"]);
+    for (const auto& e : app.Events("scene"))
+        names.push_back(e["name"]);
     return names;
 }
 
@@ -81,7 +82,8 @@ TEST(SceneFlow, TheFadeCoversForItsLengthAndPopupsCloseOnlyOnceCovered) {
     GameApp app;
     ASSERT_TRUE(app.RunUntilScene("Lobby"));
     RegisterPopup(app.engine(), PopupType::PopupGameMenu, "MenuForTest");
-    auto* menu = static_cast<CountingPopup*>(PopupManager::Instance().Open(PopupType::PopupGameMenu, nullptr));
+    auto* menu = static_cast<CountingPopup*>(
+        PopupManager::Instance().Open(PopupType::PopupGameMenu, nullptr));
     ASSERT_NE(menu, nullptr);
     bool closeEventRan = false;
     menu->closeEvent = [&] { closeEventRan = true; };

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/mono_singleton.h"
-#include "platform/camera.h"
 #include "gameplay/object_generator.h"
+#include "platform/camera.h"
 #include "services/global_setting.h"
 #include "tests/support/test_engine.h"
 
@@ -52,8 +52,10 @@ TEST(MonoSingleton, FindsThePlacedOneBeforeItsCreationHookAndLeavesASecondAlone)
 
 TEST(MonoSingleton, IsFoundAfreshAfterItsSceneIsGoneAndCreatedWhenMissing) {
     TestEngine t;
-    t.engine().register_scene("A", [](Engine& e) { e.create_object("M").add_component<Manager>(); });
-    t.engine().register_scene("B", [](Engine& e) { e.create_object("M").add_component<Manager>(); });
+    t.engine().register_scene("A",
+                              [](Engine& e) { e.create_object("M").add_component<Manager>(); });
+    t.engine().register_scene("B",
+                              [](Engine& e) { e.create_object("M").add_component<Manager>(); });
     t.engine().register_scene("Empty", [](Engine&) {});
     ASSERT_TRUE(t.engine().open_first_scene("A"));
     Handle<Manager> inA(Manager::Instance());
@@ -93,7 +95,8 @@ TEST_F(ObjectPool, ReusesReturnedObjectsInOrderAtLocalZeroWithTheTemplateScale) 
     EXPECT_EQ(t.engine().live_object_count(), 6u); // pool, board, three copies, the prototype
     a->set_local_position({5, 5, 0});
     a->set_local_scale({9, 9, 9});
-    for (Object* o : {b, a, c}) pool->UnActiveObject(*o);
+    for (Object* o : {b, a, c})
+        pool->UnActiveObject(*o);
     EXPECT_FALSE(a->active_self());
     EXPECT_EQ(a->parent(), &pool->object());
 
@@ -126,7 +129,8 @@ TEST(GlobalSettingVersions, NumbersAndConfiguration) {
     for (Case c : {Case{"1.0.0", 100000}, Case{"1.2.3", 100203}, Case{"1.0.100", 100100},
                    Case{"1.1.0", 100100}, Case{"2.x.1", 200001}, Case{"3", 300000}})
         EXPECT_EQ(GlobalSetting::StringToVersionNumber(c.version), c.number) << c.version;
-    auto config = GlobalSetting::ParseConfig(R"({"AppVersion":"1.2.3","AppVersionNumber":7})", "cfg");
+    auto config =
+        GlobalSetting::ParseConfig(R"({"AppVersion":"1.2.3","AppVersionNumber":7})", "cfg");
     ASSERT_TRUE(config);
     EXPECT_EQ(config->AppVersionNumber, 100203);
     EXPECT_EQ(config->AppContentVersion, "1.2");

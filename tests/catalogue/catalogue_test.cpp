@@ -79,7 +79,8 @@ TEST(Catalogue, RowsBecomeSongsInOrderWithVersionNumbers) {
     GameDataManager& data = GameDataManager::Instance();
     data.SetSongData(Sheet({{"a", "1.2.3"}, {"b", "2.0.0"}, {"c", "1.10.5"}}));
     ASSERT_EQ(data.songDataList.size(), 3u);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(data.songDataList[i]->id, i);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(data.songDataList[i]->id, i);
     EXPECT_EQ(data.songDataList[2]->name, "c");
     EXPECT_EQ(data.songDataList[0]->updateVersion, 100203);
     EXPECT_EQ(data.songDataList[1]->updateVersion, 200000);

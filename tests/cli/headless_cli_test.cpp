@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -35,7 +35,8 @@ CliRun Tapline(const std::string& arguments, const std::string& script) {
     FILE* pipe = popen(command.c_str(), "r");
     std::array<char, 4096> buffer{};
     std::size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), n);
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        run.out.append(buffer.data(), n);
     int status = pclose(pipe);
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::istringstream lines(run.out);
@@ -58,7 +59,8 @@ TEST(HeadlessCli, UntilSceneLobbyReachesTheLobbyThroughTheTitle) {
     CliRun run = Tapline("headless", "until scene Lobby\n");
     ASSERT_EQ(run.exit_code, 0) << run.out;
     std::vector<std::string> scenes;
-    for (const auto& e : Events(run, "scene")) scenes.push_back(e["name"]);
+    for (const auto& e : Events(run, "scene"))
+        scenes.push_back(e["name"]);
     EXPECT_EQ(scenes, (std::vector<std::string>{"FirstLoadScene", "Title", "Lobby"}));
     bool accepted = false;
     for (const auto& e : Events(run, "scene_change"))
@@ -107,9 +109,11 @@ TEST(HeadlessCli, BadArgumentsExitWithTwoAndQuitEndsTheRun) {
 
 TEST(HeadlessCli, TheDemoIsAFreshPlayersWholeFirstRun) {
     CliRun run = Tapline("headless --demo", "");
-    ASSERT_EQ(run.exit_code, 0) << run.out.substr(run.out.size() > 2000 ? run.out.size() - 2000 : 0);
+    ASSERT_EQ(run.exit_code, 0) << run.out.substr(run.out.size() > 2000 ? run.out.size() - 2000
+                                                                        : 0);
     std::vector<std::string> scenes;
-    for (const auto& e : Events(run, "scene")) scenes.push_back(e["name"]);
+    for (const auto& e : Events(run, "scene"))
+        scenes.push_back(e["name"]);
     EXPECT_EQ(scenes, (std::vector<std::string>{"FirstLoadScene", "Title", "Lobby", "SyncRhythm",
                                                 "Game", "Lobby"}));
     std::size_t results = 0, tutorials = 0, misses = 0;

@@ -43,10 +43,10 @@ TEST(Lifecycle, HooksRunInTheWrittenOrder) {
     a.set_active(false);
     a.destroy();
     t.step();
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.awake", "a.enable", "b.awake", "b.enable",
-                                                 "a.start", "b.start", "a.update", "b.update",
-                                                 "a.disable", "b.disable", "a.destroy",
-                                                 "b.destroy"}));
+    EXPECT_EQ(g_calls,
+              (std::vector<std::string>{"a.awake", "a.enable", "b.awake", "b.enable", "a.start",
+                                        "b.start", "a.update", "b.update", "a.disable", "b.disable",
+                                        "a.destroy", "b.destroy"}));
 }
 
 TEST(Lifecycle, InactiveObjectWakesOnFirstActivation) {
