@@ -14,6 +14,7 @@
 #include "cli/lobby_commands.h"
 #include "cli/options.h"
 #include "cli/play_commands.h"
+#include "cli/replay_command.h"
 #include "cli/service_commands.h"
 #include "cli/simulate.h"
 #include "platform/headless/headless_device.h"
@@ -27,12 +28,13 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tapline [headless|check-chart|simulate] [options]\n"
+    "usage: tapline [headless|check-chart|simulate|replay] [options]\n"
     "  tapline                       play in a window (the headless demo without a display)\n"
     "  tapline headless [--script FILE|-] [--demo] [--screen WxH] [--fps N] [--max-frames N]\n"
     "  tapline check-chart FILE...    check note charts\n"
     "  tapline simulate --chart CHART.json --track N (--replay REPLAY.json | --autoplay)\n"
     "                   [--cleared-before]   play one game and print its result as JSON\n"
+    "  tapline replay FILE [--chart CHART.json]   re-play a recorded game and check its result\n"
     "common options: --data-dir DIR --assets DIR --language en|ko --settings FILE --seed N\n";
 
 int BadArguments(const std::string& message) {
@@ -148,6 +150,7 @@ int main(int argc, char** argv) {
 
     if (command == "headless") return RunHeadless(args, *common);
     if (command == "simulate") return RunSimulate(args, *common);
+    if (command == "replay") return RunReplay(args, *common);
     if (command == "check-chart") return tapline::run_check_chart(args, std::cout, std::cerr);
     if (command == "--version" || command == "version") {
         std::filesystem::path config = FindAssetsFolder(*common) / "config.json.android";

@@ -11,16 +11,17 @@
 #include "gameplay/autoplayer.h"
 #include "gameplay/game_board_manager.h"
 #include "gameplay/game_manager.h"
-#include "gameplay/note_touch_long.h"
+#include "gameplay/replay/game_result.h"
+#include "gameplay/replay/replay_module.h"
 #include "platform/engine.h"
 #include "platform/headless/headless_device.h"
 #include "platform/local/local_services.h"
 #include "platform/resources.h"
+#include "platform/ui/event_system.h"
 #include "player/player_data_manager.h"
 #include "popups/game/popup_game_result.h"
 #include "popups/popup_manager.h"
 #include "scenes/application.h"
-#include "scenes/game_templates.h"
 #include "songs/song_data.h"
 
 using nlohmann::ordered_json;
@@ -34,30 +35,6 @@ constexpr double kTimeStep = 1.0 / kFps;
 // Frames the application may take from its boot to the game scene's first frame.
 constexpr int kMaxSetUpFrames = 200;
 constexpr double kRunAfterChartEnd = 20;
-
-const char* RankName(GameRank rank) {
-    switch (rank) {
-    case GameRank::F:
-        return "F";
-    case GameRank::C:
-        return "C";
-    case GameRank::B:
-        return "B";
-    case GameRank::A:
-        return "A";
-    case GameRank::S:
-        return "S";
-    }
-    return "F";
-}
-
-// The shortest decimal that reads back as the same 32-bit float (51.0, not 51.000000953...).
-ordered_json FloatJson(float value) {
-    char text[32];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-    if (ec != std::errc()) return value;
-    return std::strtod(std::string(text, end).c_str(), nullptr);
-}
 
 Result<platform::Vec2> ReadPair(const ordered_json& value, const std::string& where) {
     if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number())
@@ -127,14 +104,6 @@ void PreparePlayer(bool clearedBefore) {
         NoteType::Note_Touch, NoteType::Note_Touch_Long, NoteType::Note_Slide_Left,
         NoteType::Note_Slide_Right, NoteType::Note_Slide_Both};
     player.GetSongUserData(0).clearCount = clearedBefore ? 1 : 0;
-}
-
-// Read from the shipped hold template, whose head sizes the hold's body.
-float HoldHeadHeight(platform::Engine& engine) {
-    auto hold = engine.find_template(game_templates::kNoteTouchLong);
-    if (!hold) return 0;
-    auto* note = (*hold)->prototype().get_component<Note_TouchLong>();
-    return note && note->imageNote ? note->imageNote->size.y : 0.0f;
 }
 
 } // namespace
@@ -211,6 +180,12 @@ Result<SimulationSetup> ReadSimulationSetup(const std::vector<std::string>& args
     if (!setup.autoplay) {
         auto replayText = platform::read_file(*replayFile);
         if (!replayText) return Error{*replayFile + ": cannot be read"};
+        if (LooksLikeReplayFile(*replayText)) {
+            auto recorded = DecodeReplay(*replayText, *replayFile);
+            if (!recorded) return recorded.error();
+            setup.replayFile = std::move(*recorded);
+            return setup;
+        }
         auto replay = ParseReplay(*replayText, *replayFile);
         if (!replay) return replay.error();
         setup.replay = std::move(*replay);
@@ -230,6 +205,7 @@ Result<ordered_json> Simulate(const SimulationSetup& setup, const CommonOptions&
     platform::Engine engine(std::move(device), config);
     platform::install_local_services(engine);
     if (auto started = StartApplication(engine); !started) return started.error();
+    ReplayModule::Of(engine).SetRecording(false);
 
     platform::FrameInput input;
     auto run = [&] {
@@ -265,18 +241,20 @@ Result<ordered_json> Simulate(const SimulationSetup& setup, const CommonOptions&
         };
     }
 
-    ordered_json judgements = ordered_json::array();
     std::optional<long long> resultFrame;
     auto frameOf = [&](std::uint64_t frame) {
         return static_cast<long long>(frame) - static_cast<long long>(starter.startFrame);
     };
     deviceRef.on_trace = [&](const platform::HeadlessDevice::TraceLine& line) {
-        if (line.event == "judgement")
-            judgements.push_back({{"frame", frameOf(line.frame)}, {"type", line.fields["type"]}});
-        else if (line.event == "popup_open" && line.fields["type"] == "PopupGameResult" &&
-                 !resultFrame)
+        if (line.event == "popup_open" && line.fields["type"] == "PopupGameResult" && !resultFrame)
             resultFrame = frameOf(line.frame);
     };
+    // A replay file gives every kind of input it holds, its clicks made before the frame; its
+    // record values and ad answers are not used here (`tapline replay` uses them).
+    std::optional<ReplayFrameReader> recorded;
+    ReplayFrameInput recordedFrame;
+    if (setup.replayFile)
+        recorded.emplace(setup.replayFile->frames, setup.replayFile->header.endFrame, "replay");
 
     const tapline::SongNote& last =
         setup.chart.tracks[static_cast<std::size_t>(setup.track)].notes.back();
@@ -286,39 +264,31 @@ Result<ordered_json> Simulate(const SimulationSetup& setup, const CommonOptions&
         static_cast<long long>(std::ceil((chartEnd + kRunAfterChartEnd) * kFps));
     // Frame 0 is the next one run: the starter presses the button in it.
     for (long long frame = 0; frame <= lastFrame && !resultFrame; ++frame) {
-        if (!setup.autoplay)
+        if (recorded && frame <= setup.replayFile->header.endFrame &&
+            recorded->read(frame, recordedFrame)) {
+            for (platform::Vec2 at : recordedFrame.clicks)
+                (void)engine.module<platform::EventSystem>().click_at(at);
+            input.touches = recordedFrame.input.touches;
+            input.back_key_down = recordedFrame.input.back_key_down;
+            input.pointer = recordedFrame.input.pointer;
+            for (platform::ApplicationEvent event : recordedFrame.events)
+                engine.queue_application_event(event);
+        } else if (!setup.autoplay) {
             if (auto listed = setup.replay.find(frame); listed != setup.replay.end())
                 input.touches = listed->second;
+        }
         run();
+        if (engine.quit_done()) break;
     }
     deviceRef.on_trace = nullptr;
 
-    ordered_json counts = ordered_json::object();
-    for (int type = 0; type < kJudgementTypeCount; ++type)
-        counts[std::string(JudgementTypeName(static_cast<JudgementType>(type)))] =
-            game.judgementCount[static_cast<std::size_t>(type)];
     ordered_json resultJewel = nullptr;
     if (resultFrame)
         if (auto* popup =
                 dynamic_cast<PopupGameResult*>(PopupManager::Instance().GetCurrentPopup()))
             resultJewel = popup->resultJewel;
 
-    ordered_json out;
-    out["fps"] = kFps;
-    out["boardSpeed"] = FloatJson(GameBoardManager::Instance().boardSpeed);
-    out["holdHeadHeight"] = FloatJson(HoldHeadHeight(engine));
-    out["judgements"] = std::move(judgements);
-    out["counts"] = std::move(counts);
-    out["score"] = game.currentScore;
-    out["maxCombo"] = game.maxCombo;
-    out["combo"] = game.currentCombo;
-    out["life"] = FloatJson(game.currentLife);
-    out["gameOverCount"] = game.gameOverCount;
-    out["cleared"] = game.isClearGame;
-    out["rank"] = RankName(game.GetRank());
-    out["allCombo"] = game.IsAllCombo();
-    out["resultJewel"] = resultJewel;
-    out["resultFrame"] = resultFrame ? ordered_json(*resultFrame) : ordered_json(nullptr);
+    ordered_json out = GameResultJson(resultFrame, resultJewel);
     (void)GameManager::SetSongData(nullptr);
     return out;
 }

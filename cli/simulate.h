@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/options.h"
+#include "gameplay/replay/replay_file.h"
 #include "platform/input.h"
 #include "platform/result.h"
 #include "songs/chart.h"
@@ -21,6 +23,8 @@ struct SimulationSetup {
     int track = 0;
     bool autoplay = false;
     Replay replay; // not read with `autoplay`
+    // A replay file given as the replay (its input is used; its record values are not).
+    std::optional<ReplayData> replayFile;
     bool clearedBefore = false;
 };
 

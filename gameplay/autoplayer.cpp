@@ -4,6 +4,7 @@
 
 #include "gameplay/game_board_manager.h"
 #include "gameplay/note.h"
+#include "gameplay/replay/replay_module.h"
 #include "platform/engine.h"
 
 using platform::TouchPhase;
@@ -21,6 +22,8 @@ constexpr float kTutorialPatience = 0.4f;
 } // namespace
 
 void Autoplayer::on_enable() {
+    // A game it plays, or helps to play, is marked as its replay.
+    ReplayModule::Of(engine()).AutoplayerOn();
     start_sequence(Play());
 }
 

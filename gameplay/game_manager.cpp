@@ -6,6 +6,7 @@
 #include "app/object_generator.h"
 #include "audio/sound_manager.h"
 #include "gameplay/game_board_manager.h"
+#include "gameplay/replay/replay_module.h"
 #include "gameplay/screen/combo_panel.h"
 #include "gameplay/screen/difficulty_button.h"
 #include "gameplay/screen/judgement_text.h"
@@ -54,6 +55,8 @@ const tapline::SongNoteTrack* GameManager::CurrentTrack() const {
 
 void GameManager::awake() {
     MonoSingleton<GameManager>::awake();
+    // On the frame-input hook from now on, so the frame in which the game starts is seen.
+    (void)ReplayModule::Of(engine());
     for (int type = 0; type < kJudgementTypeCount; ++type)
         judgementTraces[static_cast<std::size_t>(type)] = {
             {"type", JudgementTypeName(static_cast<JudgementType>(type))}};
@@ -92,6 +95,13 @@ void GameManager::update() {
 }
 
 void GameManager::GameStart(int trackIndex) {
+    std::size_t noteCount = 0;
+    if (songData && songData->trackData && trackIndex >= 0 &&
+        trackIndex < static_cast<int>(songData->trackData->tracks.size()))
+        noteCount = songData->trackData->tracks[static_cast<std::size_t>(trackIndex)].notes.size();
+    playLog.Begin(engine().time().frame_count(), noteCount);
+    // Before the counters move: a replay starts from the values the game found.
+    ReplayModule::Of(engine()).GameStarted(*this, trackIndex);
     PlayerDataManager& player = PlayerDataManager::Instance();
     player.AddSessionPlayCount();
     player.AddTotalPlayCount();
@@ -131,8 +141,9 @@ Sequence GameManager::GameStartCoroutine(int trackIndex) {
         SoundManager::Instance().PlayMusic(songData->songClip, false);
 }
 
-void GameManager::ApplyJugment(JudgementType type) {
+void GameManager::ApplyJugment(JudgementType type, std::optional<float> pressOffset) {
     engine().trace("judgement", judgementTraces[static_cast<std::size_t>(type)]);
+    playLog.Add(engine().time().frame_count(), type, pressOffset);
     AddScore(type);
     SetLife(type);
     SetCombo(type);
@@ -272,8 +283,10 @@ void GameManager::ShowGameResult() {
     AppEventManager::Instance().SendAppEventInitialLaunchFunnel(
         AppEventManager::InitialLaunchFunnelSteps::_08GameComplete);
     if (auto* popup = dynamic_cast<PopupGameResult*>(
-            PopupManager::Instance().Open(PopupType::PopupGameResult, nullptr)))
+            PopupManager::Instance().Open(PopupType::PopupGameResult, nullptr))) {
         popup->SetData();
+        ReplayModule::Of(engine()).GameEnded(popup->resultJewel);
+    }
 }
 
 void GameManager::GameCameraOnOff(bool isOn) {

@@ -9,6 +9,7 @@
 
 #include "app/mono_singleton.h"
 #include "gameplay/judgement_type.h"
+#include "gameplay/replay/play_log.h"
 #include "platform/camera.h"
 #include "platform/motion/animator.h"
 #include "platform/motion/particle_effect.h"
@@ -64,7 +65,8 @@ public:
     static SongData* GetSongData() { return songData; }
 
     void GameStart(int trackIndex);
-    void ApplyJugment(JudgementType type);
+    // `pressOffset`: for a press the player timed, seconds after the note reached the line.
+    void ApplyJugment(JudgementType type, std::optional<float> pressOffset = std::nullopt);
     void GameOver();
     void PauseGame();
     void ResumeStart();
@@ -83,6 +85,9 @@ public:
 
     // The track in play (none before a chart is stored).
     const tapline::SongNoteTrack* CurrentTrack() const;
+    // This game's judgements with their frames and timing.
+    PlayLog playLog;
+
     // A game over has been counted and neither revive nor result has followed yet.
     bool IsGameOverInProgress() const { return isGameOverInProgress; }
 

@@ -19,6 +19,14 @@ platform::Vec3 Note::GetClearEffectPosition() const {
     return object().position();
 }
 
+std::optional<float> Note::PressOffset() const {
+    // A tutorial note is played on the stopped board: its timing is the tutorial's, not the
+    // player's.
+    if (isTutorialNote) return std::nullopt;
+    const GameBoardManager& board = GameBoardManager::Instance();
+    return -board.GetNotePos(*this) / board.boardSpeed;
+}
+
 bool Note::CanControl() const {
     if (isTutorialNote) return false;
     return GameBoardManager::Instance().CanJudgementNote(*this);
@@ -57,7 +65,8 @@ void Note::DetachFromBoard() {
 
 Sequence Note::ClearCoroutine() {
     PlayClearEffect();
-    GameManager::Instance().ApplyJugment(GameBoardManager::Instance().GetJudgementType(*this));
+    GameManager::Instance().ApplyJugment(GameBoardManager::Instance().GetJudgementType(*this),
+                                         PressOffset());
     DetachFromBoard();
     if (platform::Animator* animator = anim.get()) animator->set_trigger("Clear");
     co_await platform::EndOfFrame();

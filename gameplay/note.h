@@ -5,6 +5,8 @@
 // board then starts its clear sequence, which judges it, plays the clear animation and gives
 // the object back to the pool. The first note of each kind a player meets is a tutorial note.
 
+#include <optional>
+
 #include "platform/motion/animator.h"
 #include "platform/scene.h"
 #include "platform/sequence.h"
@@ -33,6 +35,9 @@ public:
     bool IsTutorialNote() const { return isTutorialNote; }
     NoteType GetNoteType() const { return type; }
     platform::Object* PlaySpawnEffect();
+    // How late a press on this note is now, in seconds (negative: early); none for a tutorial
+    // note.
+    std::optional<float> PressOffset() const;
     platform::Object* PlayClearEffect();
 
 protected:

@@ -54,7 +54,7 @@ void Note_TouchLong::NoteUpdate() {
             }
         }
         if (!isTouching && touch.phase == TouchPhase::Began) {
-            GameManager::Instance().ApplyJugment(board.GetJudgementType(*this));
+            GameManager::Instance().ApplyJugment(board.GetJudgementType(*this), PressOffset());
             clearEffect = PlayClearEffect();
             touchID = touch.finger_id;
             isTouching = true;

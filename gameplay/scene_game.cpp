@@ -1,6 +1,7 @@
 #include "gameplay/scene_game.h"
 
 #include "gameplay/game_manager.h"
+#include "gameplay/replay/replay_module.h"
 #include "player/player_data_manager.h"
 #include "popups/popup_manager.h"
 #include "services/admob_manager.h"
@@ -13,6 +14,11 @@ void SceneGame::SetCurrencyLayer() {
 void SceneGame::OnSceneShow() {
     SetCurrencyLayer();
     AdMobManager::Instance().HideBannerAd();
+}
+
+void SceneGame::OnSceneHide() {
+    // Leaving ends the game in play: its replay is written now.
+    ReplayModule::Of(engine()).GameLeft();
 }
 
 void SceneGame::OpenGameMenu() {

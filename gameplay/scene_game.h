@@ -8,6 +8,7 @@ class SceneGame : public SceneClass {
 public:
     void SetCurrencyLayer() override;
     void OnSceneShow() override;
+    void OnSceneHide() override;
     void OnPressEscapeButton() override { OpenGameMenu(); }
     // Not before or during the player's very first game, and not after a clear.
     void OpenGameMenu();

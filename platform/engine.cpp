@@ -354,6 +354,9 @@ void Engine::perform_scene_change() {
 void Engine::run_frame(FrameInput& input, double time_step) {
     const float dt = static_cast<float>(time_step);
     // 1. Input, application events, posts.
+    if (m_frame_input_hook)
+        m_frame_input_hook->frame_input(m_first_frame ? 0 : m_time.m_frame + 1, input, m_app_events,
+                                        time_step);
     m_input.set_frame(input);
     if (!m_app_events.empty()) {
         std::vector<ApplicationEvent> events;

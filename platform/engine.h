@@ -86,6 +86,19 @@ public:
 
 enum class ApplicationEvent { Background, Foreground, Quit };
 
+// Sees, and may replace, each frame's input before anything reads it: replays are recorded and
+// played back here. One hook at a time.
+class FrameInputHook {
+public:
+    virtual ~FrameInputHook() = default;
+    // At the very start of frame number `frame` (what Time::frame_count() reads during it),
+    // before its application events are dispatched; `events` may be changed too.
+    virtual void frame_input(std::uint64_t frame, FrameInput& input,
+                             std::vector<ApplicationEvent>& events, double time_step) = 0;
+    // A driver pressed a UI element between frames (the script's click), at this screen point.
+    virtual void driver_click(Vec2 /*screen*/) {}
+};
+
 class Engine {
 public:
     Engine(std::unique_ptr<Device> device, EngineConfig config);
@@ -173,6 +186,9 @@ public:
     // Backends: the application goes to the background, returns, or quits (next frame).
     void queue_application_event(ApplicationEvent event);
     bool quit_done() const { return m_quit_done; }
+    // Null removes the hook.
+    void set_frame_input_hook(FrameInputHook* hook) { m_frame_input_hook = hook; }
+    FrameInputHook* frame_input_hook() const { return m_frame_input_hook; }
     // Game code: ask the application to quit (its quit handlers run in the next frame).
     void quit();
     void open_url(const std::string& address);
@@ -244,6 +260,7 @@ private:
     std::vector<ApplicationEvent> m_app_events;
     bool m_quit_done = false;
     bool m_first_frame = true;
+    FrameInputHook* m_frame_input_hook = nullptr;
     Engine* m_previous_current = nullptr;
 };
 

@@ -94,13 +94,28 @@ void PlayerDataManager::LoadUserData() {
 void PlayerDataManager::SaveUserData() {
     if (!IsRegisteredInstance()) return;
     platform::Preferences& store = engine().preferences();
-    store.set_string(kUserDataKey, user_data_to_text(userData));
+    store.set_string(kUserDataKey, user_data_to_text(m_kept ? *m_kept : userData));
     if (auto saved = store.save(); !saved) {
         std::cerr << "warning: the player record was not saved: " << saved.error().message << '\n';
         engine().trace("save_failed", {{"message", saved.error().message}});
         return;
     }
     engine().trace("save");
+}
+
+void PlayerDataManager::KeepRecordAside() {
+    if (m_kept) return;
+    m_kept = userData;
+    m_keptSessionPlayCount = sessionPlayCount;
+}
+
+void PlayerDataManager::PutRecordBack() {
+    if (!m_kept) return;
+    userData = std::move(*m_kept);
+    m_kept.reset();
+    sessionPlayCount = m_keptSessionPlayCount;
+    m_links->SetJewelText(userData.jewel);
+    jewelChangeEvent.emit(userData.jewel);
 }
 
 void PlayerDataManager::SetSoundDelay(float delay) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "app/mono_singleton.h"
 #include "platform/event.h"
@@ -67,6 +68,12 @@ public:
     // True when `versionNumber` is the running application's version number.
     bool IsEqualCurrentVersion(int versionNumber) const;
 
+    // While a replay plays, the game runs on a copy of the record: the player's own record is
+    // kept aside, the save points write it in place of the copy, and it comes back afterwards.
+    void KeepRecordAside();
+    void PutRecordBack();
+    bool IsRecordKeptAside() const { return m_kept.has_value(); }
+
     // The record as SaveUserData would write it (the headless `record` command traces this).
     nlohmann::ordered_json StoredRecordJson() const { return user_data_to_json(userData); }
 
@@ -86,4 +93,6 @@ private:
 
     std::unique_ptr<PlayerDataLinks> m_links = std::make_unique<PlayerDataLinks>();
     SongUserData m_noSong; // answered for an id below 0, so such a call changes nothing stored
+    std::optional<UserData> m_kept;
+    int m_keptSessionPlayCount = 0;
 };

@@ -1,5 +1,6 @@
 #include "services/admob_manager.h"
 
+#include "gameplay/replay/replay_module.h"
 #include "popups/popup_warning.h"
 #include "services/game_define.h"
 #include "services/global_setting.h"
@@ -100,6 +101,7 @@ void AdMobManager::HideBannerAd() {
 }
 
 bool AdMobManager::ShowInterstitial(int increaseCount) {
+    if (ReplayModule::Of(engine()).AnswersFromReplay()) return false; // no ads inside a replay
     interstitialCount += increaseCount;
     if (interstitialCount < 2) return false;
     if (interstitial && interstitial->is_loaded()) {
@@ -114,7 +116,20 @@ bool AdMobManager::ShowInterstitial(int increaseCount) {
 }
 
 bool AdMobManager::ShowRewardAd(std::function<void()> rewardCallback) {
-    if (rewardBasedVideoAd && rewardBasedVideoAd->is_loaded()) {
+    ReplayModule& replays = ReplayModule::Of(engine());
+    if (replays.AnswersFromReplay()) {
+        // A replay says what the network answered; no real video is shown.
+        if (replays.TakeAdAnswer(AdAnswer::RewardedShown)) {
+            callback = std::move(rewardCallback);
+            return true;
+        }
+        (void)replays.TakeAdAnswer(AdAnswer::RewardedNotLoaded);
+        OpenWarning(WarningMessageType::Ads_Not_Loaded);
+        return false;
+    }
+    const bool loaded = rewardBasedVideoAd && rewardBasedVideoAd->is_loaded();
+    replays.NoteAdAnswer(loaded ? AdAnswer::RewardedShown : AdAnswer::RewardedNotLoaded);
+    if (loaded) {
         callback = std::move(rewardCallback);
         rewardBasedVideoAd->show();
         return true;
@@ -130,8 +145,23 @@ float AdMobManager::CalculateBannerHeight(DynamicCanvasScaler& canvasScaler) {
 }
 
 void AdMobManager::update() {
-    if (flags->isReadyToRewardClose.exchange(false)) RequestReward();
+    ReplayModule& replays = ReplayModule::Of(engine());
+    if (replays.AnswersFromReplay()) {
+        // The network's own reports wait until the replay is over.
+        (void)replays.TakeAdAnswer(AdAnswer::RewardedClosed);
+        if (replays.TakeAdAnswer(AdAnswer::Rewarded)) {
+            std::function<void()> reward = std::move(callback);
+            callback = nullptr;
+            if (reward) reward();
+        }
+        return;
+    }
+    if (flags->isReadyToRewardClose.exchange(false)) {
+        replays.NoteAdAnswer(AdAnswer::RewardedClosed);
+        RequestReward();
+    }
     if (flags->isReadyToReward.exchange(false)) {
+        replays.NoteAdAnswer(AdAnswer::Rewarded);
         // Taken out first: a callback that shows another video keeps that video's callback.
         std::function<void()> reward = std::move(callback);
         callback = nullptr;

@@ -4,6 +4,7 @@
 #include "localisation/localizing_string_manager.h"
 #include "platform/engine.h"
 #include "platform/resources.h"
+#include "platform/sha256.h"
 #include "popups/popup_warning.h"
 #include "services/global_setting.h"
 #include "songs/content_download_manager.h"
@@ -33,6 +34,7 @@ platform::Status SongData::SetSongInfo() {
         return chart.error();
     }
     trackData = std::move(chart->chart);
+    chartSha256 = platform::sha256_hex(*text);
     return platform::Ok{};
 }
 

@@ -22,6 +22,8 @@ public:
     std::int32_t price = 0;
     std::int32_t updateVersion = 0;
     std::optional<tapline::SongNoteData> trackData;
+    // SHA-256 of the chart's text, set when the chart is loaded (replays are checked by it).
+    std::string chartSha256;
     UnlockType unlockType = UnlockType::Free;
     AudioClipRef songClip;
 
