@@ -266,8 +266,9 @@ Result<ordered_json> Simulate(const SimulationSetup& setup, const CommonOptions&
     for (long long frame = 0; frame <= lastFrame && !resultFrame; ++frame) {
         if (recorded && frame <= setup.replayFile->header.endFrame &&
             recorded->read(frame, recordedFrame)) {
-            for (platform::Vec2 at : recordedFrame.clicks)
-                (void)engine.module<platform::EventSystem>().click_at(at);
+            for (const std::string& path : recordedFrame.clicks)
+                if (platform::Object* element = engine.find_object(path))
+                    (void)platform::click(engine, *element);
             input.touches = recordedFrame.input.touches;
             input.back_key_down = recordedFrame.input.back_key_down;
             input.pointer = recordedFrame.input.pointer;

@@ -95,8 +95,8 @@ public:
     // before its application events are dispatched; `events` may be changed too.
     virtual void frame_input(std::uint64_t frame, FrameInput& input,
                              std::vector<ApplicationEvent>& events, double time_step) = 0;
-    // A driver pressed a UI element between frames (the script's click), at this screen point.
-    virtual void driver_click(Vec2 /*screen*/) {}
+    // A driver pressed this UI element between frames (the script's click).
+    virtual void driver_click(const Object& /*element*/) {}
 };
 
 class Engine {

@@ -167,6 +167,7 @@ SequenceHandle Scheduler::start(Sequence sequence, Component& owner) {
     coroutine.promise().scheduler = this;
     coroutine.promise().index = index;
     SequenceHandle handle(this, index, record.generation);
+    m_order.push_back({index, record.generation});
     resume(index);
     return handle;
 }
@@ -190,9 +191,12 @@ void Scheduler::stop(SequenceHandle handle) {
 }
 
 void Scheduler::stop_all_of(const Component& owner) {
-    for (std::uint32_t i = 0; i < m_records.size(); ++i) {
-        Record& record = m_records[i];
-        if (record.live && !record.stop_requested && record.owner == &owner) finish(i, false);
+    for (std::size_t n = 0; n < m_order.size(); ++n) {
+        const Started started = m_order[n];
+        Record& record = m_records[started.index];
+        if (record.live && record.generation == started.generation && !record.stop_requested &&
+            record.owner == &owner)
+            finish(started.index, false);
     }
 }
 
@@ -210,6 +214,7 @@ void Scheduler::finish(std::uint32_t index, bool completed) {
     record.coroutine = {};
     record.predicate = nullptr;
     --m_live;
+    ++m_ended_in_order;
     m_free.push_back(index);
     if (coroutine) coroutine.destroy();
     // A normal end wakes the waiters at once; a stop wakes them in the next frame pass, so that
@@ -218,8 +223,10 @@ void Scheduler::finish(std::uint32_t index, bool completed) {
 }
 
 void Scheduler::wake_waiters_of(std::uint32_t index, std::uint32_t generation, bool inline_resume) {
-    for (std::uint32_t i = 0; i < m_records.size(); ++i) {
+    for (std::size_t n = 0; n < m_order.size(); ++n) {
+        const std::uint32_t i = m_order[n].index;
         Record& waiter = m_records[i];
+        if (waiter.generation != m_order[n].generation) continue;
         if (!waiter.live || waiter.stop_requested || waiter.wait != WaitKind::Sequence) continue;
         if (waiter.awaited_index != index || waiter.awaited_generation != generation) continue;
         if (inline_resume) {
@@ -296,23 +303,41 @@ bool Scheduler::should_resume_in_frame_pass(const Record& record) {
     }
 }
 
+void Scheduler::drop_ended_from_order() {
+    // Kept until at least half are ended, so dropping costs little and never allocates.
+    if (m_ended_in_order * 2 < m_order.size()) return;
+    std::erase_if(m_order, [this](const Started& s) {
+        const Record& record = m_records[s.index];
+        return !record.live || record.generation != s.generation;
+    });
+    m_ended_in_order = 0;
+}
+
 void Scheduler::resume_frame_waits() {
     ++m_tick;
+    drop_ended_from_order();
     // Sequences started during this pass have already run to their first wait, issued in this
     // frame, so the bound taken here is only an optimisation.
-    std::size_t count = m_records.size();
-    for (std::uint32_t i = 0; i < count; ++i)
-        if (should_resume_in_frame_pass(m_records[i])) resume(i);
+    std::size_t count = m_order.size();
+    for (std::size_t n = 0; n < count; ++n) {
+        const Started started = m_order[n];
+        const Record& record = m_records[started.index];
+        if (record.generation == started.generation && should_resume_in_frame_pass(record))
+            resume(started.index);
+    }
 }
 
 void Scheduler::resume_end_of_frame() {
     m_end_of_frame_tick = ++m_tick;
-    std::size_t count = m_records.size();
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const Record& record = m_records[i];
-        if (record.live && !record.stop_requested && !record.executing &&
-            record.wait == WaitKind::EndOfFrame && record.issue_tick < m_end_of_frame_tick)
-            resume(i);
+    drop_ended_from_order();
+    std::size_t count = m_order.size();
+    for (std::size_t n = 0; n < count; ++n) {
+        const Started started = m_order[n];
+        const Record& record = m_records[started.index];
+        if (record.live && record.generation == started.generation && !record.stop_requested &&
+            !record.executing && record.wait == WaitKind::EndOfFrame &&
+            record.issue_tick < m_end_of_frame_tick)
+            resume(started.index);
     }
 }
 

@@ -124,7 +124,9 @@ struct Until {
     void await_resume() const noexcept {}
 };
 
-// Runs the started sequences. Owned by the engine; all calls on the main thread.
+// Runs the started sequences. Owned by the engine; all calls on the main thread. Within a
+// phase, sequences resume in the order they were started, so what a frame does never depends on
+// which records earlier sequences happened to leave free (a replayed game must run as played).
 class Scheduler {
 public:
     Scheduler() = default;
@@ -183,9 +185,18 @@ private:
     void finish(std::uint32_t index, bool completed);
     void wake_waiters_of(std::uint32_t index, std::uint32_t generation, bool inline_resume);
     bool should_resume_in_frame_pass(const Record& record);
+    // The started sequences' records in start order; ended ones are dropped between passes.
+    void drop_ended_from_order();
+
+    struct Started {
+        std::uint32_t index;
+        std::uint32_t generation;
+    };
 
     std::vector<Record> m_records;
     std::vector<std::uint32_t> m_free;
+    std::vector<Started> m_order;
+    std::size_t m_ended_in_order = 0;
     std::size_t m_live = 0;
     std::uint64_t m_frame = 0;
     double m_time = 0;

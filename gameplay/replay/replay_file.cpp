@@ -40,6 +40,7 @@ enum TouchBit : std::uint8_t {
 constexpr std::uint64_t kMaxTouches = 32;
 constexpr std::uint64_t kMaxListed = 16;
 constexpr std::uint64_t kMaxFrames = 100'000'000;
+constexpr std::uint64_t kMaxPath = 1024;
 
 bool SameBits(float a, float b) {
     return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
@@ -267,8 +268,10 @@ void ReplayFrameWriter::add(long long frame, const ReplayFrameInput& in) {
     }
     if (flags & kClicks) {
         PutVarint(m_bytes, in.clicks.size());
-        for (Vec2 at : in.clicks)
-            PutVec(m_bytes, at);
+        for (const std::string& path : in.clicks) {
+            PutVarint(m_bytes, path.size());
+            m_bytes += path;
+        }
     }
     if (flags & kTimeStep) {
         PutDouble(m_bytes, in.timeStep);
@@ -431,10 +434,18 @@ Status ReplayFrameReader::read(long long frame, ReplayFrameInput& out) {
         if (count == 0 || count > kMaxListed)
             return fail(frame, std::to_string(count) + " clicks in one frame");
         for (std::uint64_t i = 0; i < count; ++i) {
-            Vec2 at;
-            if (!in.vec(at)) return cut();
-            if (!Finite(at)) return fail(frame, "a click at a point that is not a number");
-            out.clicks.push_back(at);
+            std::uint64_t length = 0;
+            if (!in.varint(length)) return cut();
+            if (length == 0 || length > kMaxPath)
+                return fail(frame,
+                            "a click on an element path of " + std::to_string(length) + " bytes");
+            if (length > m_bytes.size() - m_at) return cut();
+            std::string_view path = m_bytes.substr(m_at, length);
+            m_at += length;
+            for (char c : path)
+                if (static_cast<unsigned char>(c) < 0x20)
+                    return fail(frame, "a click on an element path with control characters");
+            out.clicks.emplace_back(path);
         }
     }
     if (flags & kTimeStep) {

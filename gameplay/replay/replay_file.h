@@ -25,7 +25,9 @@
 //           and the movement (two float32)
 //   pointer: byte (1 pressed, 2 held, 4 released), position (two float32)
 //   application events: varint count, a byte each (0 background, 1 foreground, 2 quit)
-//   clicks: varint count, a screen point each (two float32), pressed before the frame's input
+//   clicks: varint count, then for each the path of a UI element a driver pressed between frames
+//           (the headless click): varint length, then the scene-object names joined by '/' from
+//           a scene root; a replay presses it again before the frame's input
 //   time step: float64 seconds, the step from this frame on (0.02 until a record says otherwise)
 //   ad answers: varint count, a byte each (AdAnswer), in the order the game asked or was told
 //
@@ -95,7 +97,7 @@ struct ReplayData {
 struct ReplayFrameInput {
     platform::FrameInput input;
     std::vector<platform::ApplicationEvent> events;
-    std::vector<platform::Vec2> clicks;
+    std::vector<std::string> clicks; // paths of the UI elements pressed before the frame
     double timeStep = kReplayTimeStep;
     std::vector<AdAnswer> adAnswers;
 

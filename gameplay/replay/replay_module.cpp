@@ -92,6 +92,7 @@ ReplayModule::ReplayModule(platform::Engine& engine)
     : m_engine(engine), m_folder(engine.config().data_folder / "replays") {
     Reserve(m_current);
     m_clicks.reserve(4);
+    m_nextAnswers.reserve(4);
     m_engine.set_frame_input_hook(this);
 }
 
@@ -189,6 +190,7 @@ void ReplayModule::Finish(ReplayEnd end, std::optional<long long> resultFrame,
         // The click that ended the game came between frames: a replay makes it before the next.
         ReplayFrameInput after;
         after.clicks = m_clicks;
+        after.adAnswers = m_nextAnswers;
         after.timeStep = recording->pending.timeStep;
         recording->writer.add(++endFrame, after);
     }
@@ -210,11 +212,12 @@ void ReplayModule::Finish(ReplayEnd end, std::optional<long long> resultFrame,
 }
 
 void ReplayModule::NoteAdAnswer(AdAnswer answer) {
-    if (m_recording) m_recording->pending.adAnswers.push_back(answer);
+    if (!m_recording) return;
+    (m_clicks.empty() ? m_recording->pending.adAnswers : m_nextAnswers).push_back(answer);
 }
 
-void ReplayModule::driver_click(platform::Vec2 screen) {
-    m_clicks.push_back(screen);
+void ReplayModule::driver_click(const platform::Object& element) {
+    if (m_recording) m_clicks.push_back(element.path());
 }
 
 void ReplayModule::frame_input(std::uint64_t frame, platform::FrameInput& input,
@@ -235,7 +238,8 @@ void ReplayModule::frame_input(std::uint64_t frame, platform::FrameInput& input,
     seen.clicks.assign(m_clicks.begin(), m_clicks.end());
     m_clicks.clear();
     seen.timeStep = timeStep;
-    seen.adAnswers.clear();
+    seen.adAnswers.assign(m_nextAnswers.begin(), m_nextAnswers.end());
+    m_nextAnswers.clear();
     if (!m_recording) return;
     m_recording->pendingFrame =
         m_recording->game->playLog.FrameOf(frame); // frame_count() of the coming frame
@@ -321,6 +325,7 @@ void ReplayModule::FeedPlayback(std::uint64_t frame, platform::FrameInput& input
     input.pointer = {};
     std::erase_if(events, [](ApplicationEvent e) { return e != ApplicationEvent::Quit; });
     m_clicks.clear();
+    m_nextAnswers.clear();
     if (playback.mode == Mode::Watch && playerBack) {
         StopWatching();
         return;
@@ -341,9 +346,9 @@ void ReplayModule::FeedPlayback(std::uint64_t frame, platform::FrameInput& input
     std::swap(playback.current, playback.next);
     if (at + 1 <= playback.data.header.endFrame) (void)playback.reader.read(at + 1, playback.next);
     playback.answerTaken.fill(false);
-    auto& eventSystem = m_engine.module<platform::EventSystem>();
-    for (platform::Vec2 point : playback.current.clicks)
-        (void)eventSystem.click_at(point); // a miss shows in the result
+    for (const std::string& path : playback.current.clicks)
+        if (platform::Object* element = m_engine.find_object(path))
+            (void)platform::click(m_engine, *element); // one that fails shows in the result
     input.touches.assign(playback.current.input.touches.begin(),
                          playback.current.input.touches.end());
     input.back_key_down = playback.current.input.back_key_down;

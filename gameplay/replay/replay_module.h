@@ -72,7 +72,7 @@ public:
 
     void frame_input(std::uint64_t frame, platform::FrameInput& input,
                      std::vector<platform::ApplicationEvent>& events, double timeStep) override;
-    void driver_click(platform::Vec2 screen) override;
+    void driver_click(const platform::Object& element) override;
 
 private:
     struct Recording;
@@ -95,7 +95,10 @@ private:
     std::filesystem::path m_folder;
     // This frame's input, kept for the frame in which a game starts.
     ReplayFrameInput m_current;
-    std::vector<platform::Vec2> m_clicks; // between-frame clicks for the next frame
+    // What happened between frames (a driver's click, and the ad answers it drew) belongs to
+    // the next frame: a replay makes those clicks before that frame's input.
+    std::vector<std::string> m_clicks;
+    std::vector<AdAnswer> m_nextAnswers;
     std::unique_ptr<Recording> m_recording;
     std::unique_ptr<Playback> m_playback;
     std::optional<ReplayData> m_lastRecorded;

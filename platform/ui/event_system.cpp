@@ -265,24 +265,10 @@ Status EventSystem::click(Object& element) {
         if (at == target) break;
     }
     Vec2 position = screen_point_of(element);
-    if (FrameInputHook* hook = m_engine.frame_input_hook()) hook->driver_click(position);
+    if (FrameInputHook* hook = m_engine.frame_input_hook()) hook->driver_click(element);
     PointerEvent event;
     press(event, &element, position, -1);
     release(event, &element, Release::Normal);
-    return Ok{};
-}
-
-Status EventSystem::click_at(Vec2 screen) {
-    Object* hit = raycast(screen);
-    const std::string where =
-        "click at (" + std::to_string(screen.x) + ", " + std::to_string(screen.y) + ")";
-    if (!hit) return make_error(where, "no element catches the pointer there");
-    if (!find_event_handler<PointerDownHandler>(hit) &&
-        !find_event_handler<PointerClickHandler>(hit) && !find_event_handler<PointerUpHandler>(hit))
-        return make_error(where, hit->path() + " does not handle a press");
-    PointerEvent event;
-    press(event, hit, screen, -1);
-    release(event, hit, Release::Normal);
     return Ok{};
 }
 

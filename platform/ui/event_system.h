@@ -45,9 +45,6 @@ public:
     // element is inactive, a CanvasGroup lets the pointer pass through it, it or a control it
     // belongs to is not interactable, or nothing at or above it handles a press.
     Status click(Object& element);
-    // Presses and releases whatever catches the pointer at this screen point, as click() does
-    // (replays of clicks made between frames). Fails when nothing there handles a press.
-    Status click_at(Vec2 screen);
 
     void pointer_events() override;
     void animate(float dt) override;

@@ -1,0 +1,296 @@
+// Replays: games played through the headless driver write replays that `tapline replay` plays
+// back to the same result; a touched-up replay is caught at its frame; bad files are refused.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cli/game_commands.h"
+#include "cli/play_commands.h"
+#include "cli/replay_command.h"
+#include "cli/service_commands.h"
+#include "cli/simulate.h"
+#include "gameplay/replay/replay_file.h"
+#include "gameplay/replay/replay_store.h"
+#include "platform/headless/headless_runner.h"
+#include "platform/resources.h"
+#include "tests/support/game_app.h"
+
+using nlohmann::ordered_json;
+using tapline::testing::GameApp;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kPopups = "Managers/PopupManager/PopupCanvas/PopupParent/";
+
+// A returning player's first song, to its result by the autoplayer, then back to the lobby.
+const std::string kWarmUp = "until scene Lobby\n"
+                            "autoplay on\n"
+                            "play 0 0\n"
+                            "until popup PopupGameResult 20000\n"
+                            "autoplay off\n"
+                            "frames 200\n"
+                            "click " +
+                            kPopups +
+                            "PopupGameResult/ButtonLobby\n"
+                            "until scene Lobby 3000\n";
+
+struct Game {
+    const char* name;
+    std::string script;
+    int replays; // files the script leaves
+};
+
+const Game kGames[] = {
+    // A fresh player: the first game stops for the note tutorials.
+    {"tutorial", "until scene Lobby\nautoplay on\nplay 0 0\nuntil popup PopupGameResult 20000\n",
+     1},
+    {"autoplay", kWarmUp + "autoplay on\nplay 3 1\nuntil popup PopupGameResult 20000\n", 2},
+    // Taps at random moments, a pause by the back key, the application sent away and back,
+    // game over, a revive by video, game over again and the result.
+    {"misses, pause, background and a revive",
+     kWarmUp +
+         "play 1 0\n"
+         "seconds 6\ntap\nframes 7\ntap\nframes 13\ntap 100 300\n"
+         "back\nframes 40\n"
+         "click " +
+         kPopups +
+         "PopupGameMenu/ButtonResume\n"
+         "seconds 5\nbackground\nframes 30\nforeground\nseconds 5\n"
+         "until popup PopupGameOver 3000\n"
+         "ad rewarded reward\n"
+         "click " +
+         kPopups +
+         "PopupGameOver/ButtonReviveAd\n"
+         "until popup PopupResumeCount 1000\n"
+         "tap\n"
+         "until popup PopupGameOver 3000\n"
+         "frames 20\n"
+         "click " +
+         kPopups +
+         "PopupGameOver/ButtonResult\n"
+         "until popup PopupGameResult 100\n",
+     2},
+    // Left for the lobby from the pause menu, and a game cut by quitting.
+    {"left and quit",
+     kWarmUp + "play 2 0\nseconds 9\ntap\nback\nframes 30\nclick " + kPopups +
+         "PopupGameMenu/ButtonLobby\nuntil scene Lobby 3000\n"
+         "play 2 0\nseconds 7\ntap\nframes 3\nquit\n",
+     3},
+};
+
+int RunScriptIn(const fs::path& data, const std::string& script, std::string* errors) {
+    GameApp app({}, "en", data);
+    platform::HeadlessRunner runner(app.engine(), app.device(), {});
+    AddGameCommands(runner);
+    AddPlayCommands(runner);
+    AddServiceCommands(runner);
+    std::istringstream in(script);
+    int code = runner.run_script(in);
+    for (const auto& event : app.Events("error"))
+        *errors += event.dump() + "\n";
+    return code;
+}
+
+// Runs `tapline replay`; answers its exit code, with what it printed.
+int ReplayCommand(std::vector<std::string> args, std::string* out = nullptr,
+                  std::string* err = nullptr) {
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    int code = RunReplay(std::move(args), CommonOptions{});
+    std::string printed = ::testing::internal::GetCapturedStdout();
+    std::string complained = ::testing::internal::GetCapturedStderr();
+    if (out) *out = printed;
+    if (err) *err = complained;
+    return code;
+}
+
+ReplayData Read(const fs::path& file) {
+    auto bytes = platform::read_file(file);
+    EXPECT_TRUE(bytes);
+    auto replay = DecodeReplay(bytes ? *bytes : "", file.string());
+    EXPECT_TRUE(replay) << (replay ? "" : replay.error().message);
+    return replay ? *replay : ReplayData{};
+}
+
+void Write(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// Decodes every frame, lets `change` alter them, and encodes them again.
+template <class Change>
+ReplayData Rewrite(const ReplayData& replay, Change change) {
+    ReplayFrameReader reader(replay.frames, replay.header.endFrame, "test");
+    ReplayFrameWriter writer;
+    ReplayFrameInput frame;
+    for (long long k = 0; k <= replay.header.endFrame; ++k) {
+        EXPECT_TRUE(reader.read(k, frame));
+        change(k, frame);
+        writer.add(k, frame);
+    }
+    ReplayData out = replay;
+    out.frames = writer.bytes();
+    return out;
+}
+
+class Replays : public ::testing::Test {
+protected:
+    fs::path data = tapline::testing::make_temp_folder("replays");
+    void TearDown() override { fs::remove_all(data); }
+    std::vector<fs::path> Files() const {
+        auto files = ReplayStore(data / "replays").Newest();
+        std::reverse(files.begin(), files.end());
+        return files;
+    }
+    // One scripted game of a returning player, with taps to miss and hit: its replay.
+    fs::path ScriptedGame() {
+        std::string errors;
+        EXPECT_EQ(RunScriptIn(data, kGames[2].script, &errors), 0) << errors;
+        auto files = Files();
+        return files.empty() ? fs::path() : files.back();
+    }
+};
+
+} // namespace
+
+TEST_F(Replays, EveryGamePlayedReplaysToItsOwnResult) {
+    for (const Game& game : kGames) {
+        SCOPED_TRACE(game.name);
+        fs::remove_all(data);
+        std::string errors;
+        ASSERT_EQ(RunScriptIn(data, game.script, &errors), 0) << errors;
+        std::vector<fs::path> files = Files();
+        ASSERT_EQ(files.size(), static_cast<std::size_t>(game.replays));
+        for (const fs::path& file : files) {
+            ReplayData replay = Read(file);
+            std::string out, err;
+            EXPECT_EQ(ReplayCommand({file.string()}, &out, &err), 0) << file << ": " << err;
+            EXPECT_EQ(ordered_json::parse(out), replay.header.result) << file;
+        }
+    }
+}
+
+TEST_F(Replays, TheyRecordWhatTheGameReadAndHowItEnded) {
+    std::string errors;
+    ASSERT_EQ(RunScriptIn(data, kGames[3].script, &errors), 0) << errors;
+    std::vector<fs::path> files = Files();
+    ASSERT_EQ(files.size(), 3u);
+    ReplayHeader first = Read(files[0]).header, left = Read(files[1]).header,
+                 quit = Read(files[2]).header;
+    EXPECT_TRUE(first.autoplay);
+    EXPECT_EQ(first.end, ReplayEnd::Result);
+    EXPECT_EQ(first.record.totalPlayCount, 0);
+    EXPECT_EQ(first.record.jewel, 20);
+    EXPECT_TRUE(first.record.tutorialCompleteNoteList.empty());
+    EXPECT_EQ(first.song, "PebbleParade");
+    EXPECT_FALSE(left.autoplay);
+    EXPECT_EQ(left.end, ReplayEnd::Left);
+    EXPECT_EQ(left.record.totalPlayCount, 1);
+    EXPECT_EQ(left.record.jewel, 20 + first.result["resultJewel"].get<int>());
+    EXPECT_EQ(left.result["resultFrame"], nullptr);
+    EXPECT_EQ(quit.end, ReplayEnd::Quit);
+    EXPECT_EQ(quit.record.totalPlayCount, 2);
+    EXPECT_EQ(quit.track, 0);
+}
+
+TEST_F(Replays, AMovedTouchIsCaughtAtTheFrameItChanged) {
+    std::string errors;
+    ASSERT_EQ(RunScriptIn(data, kGames[1].script, &errors), 0) << errors;
+    ReplayData replay = Read(Files().back());
+    // Some tap of the autoplayer (down in one frame, up in the next, nothing in the four after)
+    // comes four frames late: its Perfect becomes a Great.
+    std::vector<ReplayFrameInput> frames(static_cast<std::size_t>(replay.header.endFrame) + 1);
+    ReplayFrameReader reader(replay.frames, replay.header.endFrame, "test");
+    for (long long k = 0; k <= replay.header.endFrame; ++k)
+        ASSERT_TRUE(reader.read(k, frames[static_cast<std::size_t>(k)]));
+    auto quiet = [&](long long k) {
+        return frames[static_cast<std::size_t>(k)].input.touches.empty();
+    };
+    long long tap = -1;
+    for (long long k = 1000; k + 6 < replay.header.endFrame && tap < 0; ++k) {
+        const auto& down = frames[static_cast<std::size_t>(k)].input.touches;
+        if (down.size() == 1 && down[0].phase == platform::TouchPhase::Began && quiet(k - 1) &&
+            quiet(k + 2) && quiet(k + 3) && quiet(k + 4) && quiet(k + 5) && quiet(k + 6))
+            tap = k;
+    }
+    ASSERT_GT(tap, 0);
+    ReplayData moved = Rewrite(replay, [&](long long k, ReplayFrameInput& frame) {
+        if (k >= tap && k < tap + 6)
+            frame.input.touches = k < tap + 4
+                                      ? std::vector<platform::Touch>{}
+                                      : frames[static_cast<std::size_t>(k - 4)].input.touches;
+    });
+    Write(data / "moved.tlr", EncodeReplay(moved));
+    std::string err;
+    EXPECT_EQ(ReplayCommand({(data / "moved.tlr").string()}, nullptr, &err), 1);
+    EXPECT_NE(err.find("moved.tlr"), std::string::npos) << err;
+    EXPECT_NE(err.find("recorded Perfect in frame " + std::to_string(tap) +
+                       ", re-played Great in frame " + std::to_string(tap + 4)),
+              std::string::npos)
+        << err;
+}
+
+TEST_F(Replays, BadFilesAndChangedChartsAreRefusedWithExitTwo) {
+    fs::path file = ScriptedGame();
+    auto bytes = platform::read_file(file);
+    ASSERT_TRUE(bytes);
+    std::string chartFile = (fs::path(TAPLINE_SOURCE_DIR) / "assets/Data/Note/KettleSteam.json");
+    auto chart = platform::read_file(chartFile);
+    ASSERT_TRUE(chart);
+    Write(data / "changed.json", *chart + " ");
+    Write(data / "KettleSteam.json", *chart);
+    ReplayData replay = Read(file);
+    ReplayData renamed = replay;
+    renamed.header.song = "../../etc/passwd";
+    Write(data / "renamed.tlr", EncodeReplay(renamed));
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> extra;
+        const char* message;
+    };
+    std::string otherVersion = *bytes;
+    otherVersion[8] = 2;
+    const Case cases[] = {
+        {"cut short", bytes->substr(0, bytes->size() - 9), {}, "cut short"},
+        {"cut in its header", bytes->substr(0, 40), {}, "cut short"},
+        {"another version", otherVersion, {}, "version 2"},
+        {"not a replay", "{\"frames\": []}", {}, "is not a replay file"},
+        {"a changed chart", *bytes, {"--chart", (data / "changed.json").string()}, "SHA-256"},
+        {"a song the catalogue lacks", EncodeReplay(renamed), {}, "not in the song catalogue"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(data / "bad.tlr", c.bytes);
+        std::vector<std::string> args{(data / "bad.tlr").string()};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        std::string out, err;
+        EXPECT_EQ(ReplayCommand(args, &out, &err), 2);
+        EXPECT_TRUE(out.empty());
+        EXPECT_NE(err.find("bad.tlr"), std::string::npos) << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+    EXPECT_EQ(ReplayCommand({(data / "missing.tlr").string()}), 2);
+    // The right chart, given by hand, plays.
+    EXPECT_EQ(ReplayCommand({file.string(), "--chart", (data / "KettleSteam.json").string()}), 0);
+}
+
+TEST_F(Replays, SimulateTakesTheInputOfAReplayFile) {
+    fs::path file = ScriptedGame();
+    const std::string chart = (fs::path(TAPLINE_SOURCE_DIR) / "assets/Data/Note/KettleSteam.json");
+    ::testing::internal::CaptureStdout();
+    int code =
+        RunSimulate({"--chart", chart, "--track", "0", "--replay", file.string()}, CommonOptions{});
+    std::string out = ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(code, 0);
+    // Its own set-up (no jewels) but the same taps: the first judgements agree.
+    ordered_json simulated = ordered_json::parse(out);
+    ordered_json recorded = Read(file).header.result;
+    ASSERT_GE(simulated["judgements"].size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(simulated["judgements"][i], recorded["judgements"][i]);
+}
