@@ -7,6 +7,10 @@
 #include "app/scene_control_manager.h"
 #include "audio/sound_manager.h"
 #include "calibration/scene_sync_rhythm.h"
+#include "gameplay/replay/replay_module.h"
+#include "gameplay/replay/replay_store.h"
+#include "gameplay/replay/timing_feedback.h"
+#include "localisation/localizing_string_manager.h"
 #include "player/player_data_manager.h"
 #include "services/app_event_manager.h"
 
@@ -36,7 +40,26 @@ void SyncManager::start() {
     if (platform::Slider* slider = delayControlSlider.get())
         slider->set_value(soundDelay, platform::Notify::No);
     SetSoundDelay(soundDelay);
+    ShowSuggestion();
     start_sequence(CheckSync());
+}
+
+void SyncManager::ShowSuggestion() {
+    const ReplayStore replays(ReplayModule::Of(engine()).Folder());
+    const std::vector<ReplayHeader> plays = replays.RecentPlayerHeaders(kSuggestionPlays);
+    auto suggestion = SuggestSoundDelay(plays);
+    if (suggestion) suggestedDelay = suggestion->soundDelay;
+    LocalizingStringManager& texts = LocalizingStringManager::Instance();
+    if (platform::Text* text = suggestionText.get())
+        text->set_text(suggestion ? FormatParam(texts.GetLangValue("Sync_Suggestion"),
+                                                FormatDelay(suggestion->soundDelay))
+                                  : texts.GetLangValue("Sync_Suggestion_None"));
+    if (platform::Button* button = suggestionButton.get())
+        button->object().set_active(suggestion.has_value());
+}
+
+void SyncManager::UseSuggestedDelay() {
+    if (suggestedDelay) ChangeSoundDelay(*suggestedDelay - soundDelay);
 }
 
 void SyncManager::SetSoundDelay(float value) {

@@ -14,6 +14,7 @@
 #include "popups/game/popup_note_tutorial.h"
 #include "popups/game/popup_resume_count.h"
 #include "popups/game/rank_ui.h"
+#include "popups/game/timing_panel.h"
 #include "scenes/game_screen.h"
 #include "scenes/scene_kit.h"
 
@@ -189,6 +190,37 @@ void BuildRankStamp(Object& parent, PopupGameResult& popup) {
     popup.rankUI = &rank;
 }
 
+// Left of the rank stamp: a row of bars, one per 40 ms from early to late, over four lines of
+// numbers.
+void BuildTimingPanel(Object& parent, PopupGameResult& popup) {
+    Object& panel = kit::Element(parent, "TimingPanel", {0.17f, 0.69f}, {0, 0}, {184, 280});
+    auto& timing = panel.add_component<TimingPanel>();
+    Label(panel, "TextTitle", {0.5f, 0.94f}, {184, 34}, "Popup_Result_Timing", 26);
+    Object& floor =
+        kit::Element(panel, "Histogram", {0.5f, 0.62f}, {0, 0}, {176, timing.barHeight});
+    const int bins = TimingSummary::kBins;
+    const float pitch = 176.0f / static_cast<float>(bins);
+    for (int i = 0; i < bins; ++i) {
+        const float x = (static_cast<float>(i) + 0.5f) * pitch / 176.0f;
+        Object& bar =
+            kit::Element(floor, "Bar" + std::to_string(i), {x, 0}, {0, 0}, {timing.barWidth, 2});
+        platform::RectTransform& rect = platform::rect_transform(bar);
+        rect.set_pivot({0.5f, 0});
+        rect.set_anchored_position({0, 0});
+        // The middle bar (on time) in the line's colour, early and late ones cooler and warmer.
+        const platform::Color color = i == bins / 2  ? platform::Color{1, 0.85f, 0.35f, 1}
+                                      : i < bins / 2 ? platform::Color{0.45f, 0.75f, 1, 1}
+                                                     : platform::Color{1, 0.55f, 0.45f, 1};
+        kit::AddImage(bar, color).set_raycast_target(false);
+        timing.bars[static_cast<std::size_t>(i)] = &rect;
+    }
+    timing.textMean = &Label(panel, "TextMean", {0.5f, 0.4f}, {184, 32}, "", 24);
+    timing.textSpread = &Label(panel, "TextSpread", {0.5f, 0.28f}, {184, 32}, "", 24);
+    timing.textEarly = &Label(panel, "TextEarly", {0.5f, 0.16f}, {184, 32}, "", 24);
+    timing.textLate = &Label(panel, "TextLate", {0.5f, 0.04f}, {184, 32}, "", 24);
+    popup.timingPanel = &timing;
+}
+
 void BuildGameResult(Object& root) {
     Panel(root, {640, 1080});
     auto& popup = root.add_component<PopupGameResult>();
@@ -242,6 +274,12 @@ void BuildGameResult(Object& root) {
         .on_click.add(kit::Call(popup, &PopupGameResult::GoToLobby));
     kit::Button(root, "ButtonRetry", {0.72f, 0.08f}, {0, 0}, {260, 100}, "Popup_Result_Retry")
         .on_click.add(kit::Call(popup, &PopupGameResult::Retry));
+
+    BuildTimingPanel(root, popup);
+    platform::Button& watch =
+        kit::Button(root, "ButtonWatch", {0.13f, 0.94f}, {0, 0}, {140, 64}, "Popup_Result_Watch");
+    watch.on_click.add(kit::Call(popup, &PopupGameResult::WatchReplay));
+    popup.watchButton = &watch;
 }
 
 } // namespace

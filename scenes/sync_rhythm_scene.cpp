@@ -121,6 +121,14 @@ void BuildSyncRhythmScene(Engine& engine) {
             if (SyncManager* m = manager.get()) m->ChangeSoundDelay(step);
         });
     }
+    // The delay the player's last plays suggest, between the steps and the confirm button.
+    Object& suggestion =
+        kit::Element(canvas, "SuggestionText", {0.5f, 0.196f}, {-90, 0}, {420, 60});
+    sync.suggestionText = &kit::AddText(suggestion, "", 28);
+    platform::Button& use = kit::Button(canvas, "ButtonSuggestedDelay", {0.5f, 0.196f}, {220, 0},
+                                        {150, 64}, "Sync_Suggestion_Use");
+    use.on_click.add(kit::Call(sync, &SyncManager::UseSuggestedDelay));
+    sync.suggestionButton = &use;
     kit::Button(canvas, "ButtonConfirm", {0.5f, 0.12f}, {0, 0}, {420, 120}, "Sync_Confirm")
         .on_click.add(kit::Call(sync, &SyncManager::SyncComplete));
 }

@@ -378,6 +378,10 @@ bool ReplayModule::Playing() const {
                           m_playback->stage == Playback::Stage::Playing);
 }
 
+bool ReplayModule::Watching() const {
+    return m_playback && m_playback->sandbox;
+}
+
 bool ReplayModule::PlaybackDone() const {
     return m_playback && m_playback->stage == Playback::Stage::Done;
 }

@@ -44,6 +44,7 @@ public:
     const std::filesystem::path& Folder() const { return m_folder; }
     // The last game recorded in this run, and the file it went to (none if it was not written).
     const std::optional<ReplayData>& LastRecorded() const { return m_lastRecorded; }
+    bool RecordingGame() const { return m_recording != nullptr; }
     const std::optional<std::filesystem::path>& LastSaved() const { return m_lastSaved; }
 
     // Told by the game.
@@ -64,6 +65,8 @@ public:
     // ends the watch (back to the lobby).
     platform::Status Play(ReplayData replay, SongData& song, Mode mode);
     bool Playing() const;
+    // The game in play, or the result shown, is a replay's: the record is a copy.
+    bool Watching() const;
     bool PlaybackDone() const;
     // The result the re-play gave, once done (none before, or when it never started).
     const std::optional<nlohmann::ordered_json>& PlaybackResult() const;

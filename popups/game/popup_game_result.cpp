@@ -1,13 +1,17 @@
 #include "popups/game/popup_game_result.h"
 
 #include <algorithm>
+#include <iostream>
 #include <string>
 
 #include "app/scene_control_manager.h"
 #include "audio/sound_manager.h"
 #include "gameplay/game_manager.h"
+#include "gameplay/replay/replay_module.h"
+#include "gameplay/replay/timing_feedback.h"
 #include "player/player_data_manager.h"
 #include "popups/game/rank_ui.h"
+#include "popups/game/timing_panel.h"
 #include "popups/popup_manager.h"
 #include "services/admob_manager.h"
 #include "services/app_event_manager.h"
@@ -75,6 +79,22 @@ void PopupGameResult::SetData() {
     SetText(textRewardJewel, std::to_string(resultJewel));
     if (platform::Toggle* favorite = toggleFavorite.get())
         favorite->set_is_on(songUserData && songUserData->isFavorite, platform::Notify::No);
+    if (TimingPanel* timing = timingPanel.get())
+        timing->Show(SummariseTiming(game.playLog.PressOffsetsMs()));
+    ReplayModule& replays = ReplayModule::Of(engine());
+    // This game's replay is finished just after this (it records this frame too).
+    if (platform::Button* watch = watchButton.get())
+        watch->object().set_active(replays.RecordingGame() ||
+                                   (songData && replays.LastRecorded() &&
+                                    replays.LastRecorded()->header.song == songData->name));
+    // A watched game plays on a copy of the record: nothing earned or marked here would stay.
+    if (replays.Watching()) {
+        if (platform::Button* bonus = getBonusButton.get()) bonus->set_interactable(false);
+        SetActive(bonusButtonEffect, false);
+        if (platform::Toggle* favorite = toggleFavorite.get()) favorite->set_interactable(false);
+    } else if (platform::Toggle* favorite = toggleFavorite.get()) {
+        favorite->set_interactable(true);
+    }
 
     if (RefreshSongUserData()) game.SaveUserSongData(*songUserData, rank);
     stop_all_sequences();
@@ -88,7 +108,8 @@ platform::Sequence PopupGameResult::ResultAnimationCoroutine() {
     co_await ScoreAnimationCoroutine();
     isPresenting = false;
     PlayerDataManager& player = PlayerDataManager::Instance();
-    if (rank == GameRank::S && player.GetTotalPlayCount() != 1 && !player.GetShowedRateUsPopup()) {
+    if (rank == GameRank::S && player.GetTotalPlayCount() != 1 && !player.GetShowedRateUsPopup() &&
+        !ReplayModule::Of(engine()).Watching()) {
         // The flag first: opening may hide this popup, which ends this sequence.
         player.SetShowedRateUsPopup();
         PopupManager::Instance().Open(PopupType::PopupRateUs, nullptr);
@@ -156,4 +177,12 @@ void PopupGameResult::Retry() {
     SceneControlManager::Instance().LoadSceneAsync(SceneType::Game, LoadingType::Fade_Default, 1);
     AppEventManager::Instance().SendAppEventInitialLaunchFunnel(
         AppEventManager::InitialLaunchFunnelSteps::_09GameEnd);
+}
+
+void PopupGameResult::WatchReplay() {
+    ReplayModule& replays = ReplayModule::Of(engine());
+    if (!replays.LastRecorded() || !songData) return;
+    if (auto watching = replays.Play(*replays.LastRecorded(), *songData, ReplayModule::Mode::Watch);
+        !watching)
+        std::cerr << "warning: the replay cannot be watched: " << watching.error().message << '\n';
 }

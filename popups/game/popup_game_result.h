@@ -12,6 +12,7 @@
 
 class RankUI;
 class SongData;
+class TimingPanel;
 struct SongUserData;
 
 class PopupGameResult : public Popup {
@@ -30,6 +31,9 @@ public:
     platform::Handle<RankUI> rankUI;
     platform::Handle<platform::Object> resultJewelStartObject;
     platform::Handle<platform::Object> bonusJewelStartObject;
+    // How early or late the game's presses were, and the way to watch the game again.
+    platform::Handle<TimingPanel> timingPanel;
+    platform::Handle<platform::Button> watchButton;
     int resultJewel = 0;
     bool isRewardAdShowed = false;
     GameRank rank = GameRank::F;
@@ -48,6 +52,8 @@ public:
     void GetBonusRewardByAd();
     void GoToLobby();
     void Retry();
+    // Plays the game just made again, from its replay.
+    void WatchReplay();
 
 private:
     void GetBonusRewardByAdCallback();

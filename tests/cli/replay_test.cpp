@@ -13,9 +13,12 @@
 #include "cli/service_commands.h"
 #include "cli/simulate.h"
 #include "gameplay/replay/replay_file.h"
+#include "gameplay/replay/replay_module.h"
 #include "gameplay/replay/replay_store.h"
 #include "platform/headless/headless_runner.h"
 #include "platform/resources.h"
+#include "platform/ui/controls.h"
+#include "player/player_data_manager.h"
 #include "tests/support/game_app.h"
 
 using nlohmann::ordered_json;
@@ -293,4 +296,47 @@ TEST_F(Replays, SimulateTakesTheInputOfAReplayFile) {
     ASSERT_GE(simulated["judgements"].size(), 3u);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(simulated["judgements"][i], recorded["judgements"][i]);
+}
+
+// The result offers to watch the game just played: it plays again from the values it started
+// with, to the same result, and afterwards the player's own record is as the game left it.
+TEST_F(Replays, TheResultOffersToWatchThePlayJustMade) {
+    GameApp app({}, "en", data);
+    platform::HeadlessRunner runner(app.engine(), app.device(), {});
+    AddGameCommands(runner);
+    AddPlayCommands(runner);
+    AddServiceCommands(runner);
+    auto run = [&](const std::string& script) {
+        std::istringstream in(script);
+        int code = runner.run_script(in);
+        for (const auto& event : app.Events("error"))
+            ADD_FAILURE() << event.dump();
+        return code;
+    };
+    ASSERT_EQ(run(kGames[2].script + "frames 150\n"), 0);
+    const auto& played = ReplayModule::Of(app.engine()).LastRecorded();
+    ASSERT_TRUE(played);
+    const ordered_json before = PlayerDataManager::Instance().StoredRecordJson();
+    ASSERT_EQ(run("click " + kPopups +
+                  "PopupGameResult/ButtonWatch\n"
+                  "until scene Game 3000\n"
+                  "until popup PopupGameResult 20000\n"),
+              0);
+    ReplayModule& replays = ReplayModule::Of(app.engine());
+    ASSERT_TRUE(replays.PlaybackResult());
+    EXPECT_EQ(*replays.PlaybackResult(), played->header.result);
+    EXPECT_TRUE(replays.Watching());
+    EXPECT_EQ(PlayerDataManager::Instance().GetTotalPlayCount(),
+              played->header.record.totalPlayCount + 1);
+    // The watched result earns nothing that would be lost.
+    EXPECT_FALSE(app.engine()
+                     .find_object(kPopups + "PopupGameResult/ButtonBonus")
+                     ->get_component<platform::Button>()
+                     ->interactable());
+    ASSERT_EQ(run("frames 150\nclick " + kPopups +
+                  "PopupGameResult/ButtonLobby\nuntil scene Lobby 3000\n"),
+              0);
+    EXPECT_FALSE(replays.Watching());
+    EXPECT_EQ(PlayerDataManager::Instance().StoredRecordJson(), before);
+    EXPECT_EQ(ReplayStore(data / "replays").Newest().size(), 2u) << "watching writes no replay";
 }

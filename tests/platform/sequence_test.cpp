@@ -43,6 +43,13 @@ struct Runner : Component {
             ++resumed_after_stop;
         }
     }
+    Sequence Tick(std::string name) {
+        while (true) {
+            co_await NextFrame();
+            log.push_back(name);
+        }
+    }
+    Sequence Brief() { co_await NextFrame(); }
     Sequence StopsItself() {
         note("self");
         object().set_active(false); // ends this very sequence
@@ -111,4 +118,20 @@ TEST(Sequences, DestroyingTheOwnerFreesThem) {
     o.destroy();
     t.step();
     EXPECT_EQ(t.engine().scheduler().running_count(), 0u);
+}
+
+// The record a new sequence takes may be one an earlier sequence left free; the order in which a
+// frame resumes them must not depend on that, or the same input plays out differently.
+TEST(Sequences, AFrameResumesThemInTheOrderTheyStarted) {
+    TestEngine t;
+    auto& r = t.engine().create_object("R").add_component<Runner>();
+    t.step();
+    for (int i = 0; i < 3; ++i)
+        r.start_sequence(r.Brief());
+    r.start_sequence(r.Tick("first"));
+    t.step(2); // the brief ones end and leave their records free
+    r.start_sequence(r.Tick("second"));
+    r.log.clear();
+    t.step(2);
+    EXPECT_EQ(r.log, (std::vector<std::string>{"first", "second", "first", "second"}));
 }

@@ -1,0 +1,193 @@
+// The replay file: frames come back exactly as written, held fingers cost almost nothing, and
+// damaged or foreign files are refused with a message that says where.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <functional>
+
+#include "gameplay/replay/replay_file.h"
+#include "platform/sha256.h"
+
+using platform::ApplicationEvent;
+using platform::Touch;
+using platform::TouchPhase;
+
+namespace {
+
+Touch T(int id, TouchPhase phase, float x, float y, float dx = 0, float dy = 0) {
+    return {id, phase, {x, y}, {dx, dy}};
+}
+
+// A game's worth of input of every kind, frame by frame (frames not listed are empty).
+std::vector<std::pair<long long, ReplayFrameInput>> SampleFrames() {
+    std::vector<std::pair<long long, ReplayFrameInput>> frames;
+    auto add = [&](long long k, std::function<void(ReplayFrameInput&)> fill) {
+        ReplayFrameInput f;
+        fill(f);
+        frames.emplace_back(k, std::move(f));
+    };
+    add(0, [](auto& f) { f.input.touches = {T(0, TouchPhase::Ended, 360, 640)}; });
+    add(10, [](auto& f) { f.input.touches = {T(0, TouchPhase::Began, 360.25f, 640)}; });
+    for (long long k = 11; k < 400; ++k) // held, then moved left and lifted
+        add(k, [](auto& f) { f.input.touches = {T(0, TouchPhase::Stationary, 360.25f, 640)}; });
+    add(400, [](auto& f) { f.input.touches = {T(0, TouchPhase::Moved, 350.5f, 641, -9.75f, 1)}; });
+    add(401, [](auto& f) {
+        // A movement that is not the difference of the positions, and a second finger.
+        f.input.touches = {T(0, TouchPhase::Ended, 350.5f, 641, 0.1f, -0.0f),
+                           T(7, TouchPhase::Began, 10, 1200)};
+    });
+    add(402, [](auto& f) { f.input.touches = {T(7, TouchPhase::Canceled, 10, 1200)}; });
+    add(500, [](auto& f) { f.input.back_key_down = true; });
+    add(501, [](auto& f) {
+        f.events = {ApplicationEvent::Background};
+        f.clicks = {"Managers/PopupManager/PopupCanvas/PopupParent/PopupGameMenu/ButtonResume"};
+    });
+    add(502, [](auto& f) {
+        f.input.pointer = {{100, 200}, true, true, false};
+        f.adAnswers = {AdAnswer::RewardedShown};
+    });
+    add(600, [](auto& f) {
+        f.timeStep = 0.5;
+        f.adAnswers = {AdAnswer::Rewarded, AdAnswer::RewardedClosed};
+    });
+    add(601, [](auto& f) {
+        f.events = {ApplicationEvent::Foreground, ApplicationEvent::Quit};
+        f.timeStep = 0.5; // the step stays as it was last set
+    });
+    return frames;
+}
+
+bool SameTouches(const std::vector<Touch>& a, const std::vector<Touch>& b) {
+    if (a.size() != b.size()) return false;
+    auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].finger_id != b[i].finger_id || a[i].phase != b[i].phase ||
+            bits(a[i].position.x) != bits(b[i].position.x) ||
+            bits(a[i].position.y) != bits(b[i].position.y) ||
+            bits(a[i].delta_position.x) != bits(b[i].delta_position.x) ||
+            bits(a[i].delta_position.y) != bits(b[i].delta_position.y))
+            return false;
+    return true;
+}
+
+ReplayData SampleReplay() {
+    ReplayData replay;
+    replay.header.song = "Marigold's Attic";
+    replay.header.track = 2;
+    replay.header.chartSha256 = platform::sha256_hex("chart");
+    replay.header.endFrame = 601;
+    replay.header.end = ReplayEnd::Quit;
+    replay.header.record.tutorialCompleteNoteList = {NoteType::Note_Touch};
+    replay.header.result = {{"judgements", nlohmann::ordered_json::array()}, {"score", 0}};
+    replay.header.pressOffsetsMs = {12.5f, -3};
+    ReplayFrameWriter writer;
+    for (const auto& [k, frame] : SampleFrames())
+        writer.add(k, frame);
+    replay.frames = writer.bytes();
+    return replay;
+}
+
+} // namespace
+
+TEST(ReplayFile, FramesComeBackExactlyAsWritten) {
+    const auto frames = SampleFrames();
+    ReplayData replay = SampleReplay();
+    auto decoded = DecodeReplay(EncodeReplay(replay), "sample.tlr");
+    ASSERT_TRUE(decoded) << decoded.error().message;
+    EXPECT_EQ(decoded->header.song, "Marigold's Attic");
+    EXPECT_EQ(decoded->header.end, ReplayEnd::Quit);
+    EXPECT_EQ(decoded->header.pressOffsetsMs, (std::vector<float>{12.5f, -3}));
+
+    ReplayFrameReader reader(decoded->frames, decoded->header.endFrame, "sample.tlr");
+    ReplayFrameInput got;
+    std::size_t next = 0;
+    double step = kReplayTimeStep;
+    for (long long k = 0; k <= decoded->header.endFrame; ++k) {
+        ASSERT_TRUE(reader.read(k, got)) << k;
+        ReplayFrameInput want;
+        if (next < frames.size() && frames[next].first == k) {
+            want = frames[next++].second;
+            step = want.timeStep;
+        }
+        SCOPED_TRACE("frame " + std::to_string(k));
+        EXPECT_TRUE(SameTouches(got.input.touches, want.input.touches));
+        EXPECT_EQ(got.input.back_key_down, want.input.back_key_down);
+        EXPECT_EQ(got.input.pointer.pressed, want.input.pointer.pressed);
+        EXPECT_EQ(got.input.pointer.position, want.input.pointer.position);
+        EXPECT_EQ(got.events, want.events);
+        EXPECT_EQ(got.clicks, want.clicks);
+        EXPECT_EQ(got.adAnswers, want.adAnswers);
+        EXPECT_EQ(got.timeStep, step);
+    }
+    EXPECT_TRUE(reader.done());
+    // Nearly four hundred frames of a resting finger are one run of a few bytes.
+    EXPECT_LT(replay.frames.size(), 250u);
+}
+
+TEST(ReplayFile, DamagedOrForeignFilesAreRefusedSayingWhere) {
+    const std::string good = EncodeReplay(SampleReplay());
+    ASSERT_TRUE(DecodeReplay(good, "r.tlr"));
+    auto withHeader = [](std::function<void(ReplayHeader&)> change) {
+        ReplayData replay = SampleReplay();
+        change(replay.header);
+        return EncodeReplay(replay);
+    };
+    auto withFrames = [](std::function<void(ReplayFrameWriter&)> write, long long endFrame) {
+        ReplayData replay = SampleReplay();
+        ReplayFrameWriter writer;
+        write(writer);
+        replay.frames = writer.bytes();
+        replay.header.endFrame = endFrame;
+        return EncodeReplay(replay);
+    };
+    auto touches = [](std::vector<Touch> list) {
+        ReplayFrameInput f;
+        f.input.touches = std::move(list);
+        return f;
+    };
+    std::string badPhase = withFrames(
+        [&](ReplayFrameWriter& w) { w.add(3, touches({T(0, TouchPhase::Began, 1, 2)})); }, 10);
+    // The touch's tag byte is the last but eight (two floats follow it).
+    badPhase[badPhase.size() - 9] = static_cast<char>(7 | 64);
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"empty", "", "is not a replay file"},
+        {"JSON", "{\"frames\": []}", "is not a replay file"},
+        {"cut after the magic", good.substr(0, 8), "cut short"},
+        {"cut in the header", good.substr(0, 60), "cut short in its header"},
+        {"cut in the frames", good.substr(0, good.size() - 3), "cut short in its frames"},
+        {"bytes after the frames", good + "x", "after the frames"},
+        {"another version", "TLREPLAY\x02" + good.substr(9), "version 2; this build reads"},
+        {"a phase that is none", badPhase, "phase 7, which is no touch phase"},
+        {"input past the end",
+         withFrames(
+             [&](ReplayFrameWriter& w) { w.add(30, touches({T(0, TouchPhase::Began, 1, 2)})); },
+             20),
+         "frame 30: input after the game's last frame 20"},
+        {"a header without its song", withHeader([](ReplayHeader& h) { h.song.clear(); }),
+         "\"song\" is empty"},
+        {"a hash that is not one",
+         withHeader([](ReplayHeader& h) { h.chartSha256 = "../../chart.json"; }), "chartSha256"},
+        {"a result without judgements", withHeader([](ReplayHeader& h) {
+             h.result = {{"score", 1}};
+         }),
+         "\"result\""},
+    };
+    for (const Case& c : cases) {
+        auto decoded = DecodeReplay(c.bytes, "r.tlr");
+        ASSERT_FALSE(decoded) << c.name;
+        EXPECT_NE(decoded.error().message.find("r.tlr"), std::string::npos) << c.name;
+        EXPECT_NE(decoded.error().message.find(c.message), std::string::npos)
+            << c.name << ": " << decoded.error().message;
+    }
+    // Every cut of a good file is refused; none crashes.
+    for (std::size_t size = 0; size < good.size(); ++size)
+        EXPECT_FALSE(DecodeReplay(good.substr(0, size), "r.tlr")) << size;
+}
