@@ -11,7 +11,6 @@
 #include <iostream>
 #include <memory>
 
-#include "app/application.h"
 #include "cli/game_commands.h"
 #include "cli/lobby_commands.h"
 #include "cli/options.h"
@@ -23,6 +22,7 @@
 #include "platform/render/offscreen_context.h"
 #include "platform/render/png.h"
 #include "platform/render/renderer.h"
+#include "scenes/application.h"
 
 namespace {
 
