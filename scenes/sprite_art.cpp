@@ -188,6 +188,8 @@ SpriteRecipe Background(Color top, Color bottom, Color glowA, Vec2 glowAt, Color
 constexpr int kNoteW = 288, kNoteH = 60;
 const Color kOutline{0.02f, 0.02f, 0.05f, 0.95f};
 const Color kMark{0.05f, 0.04f, 0.1f, 0.8f};
+// How much of the hold's lane its body fills (the body's tint halves it again).
+constexpr float kHoldMiddle = 0.2f;
 
 template <class Shape>
 void NoteBody(Pixmap& p, Shape&& body) {
@@ -282,22 +284,27 @@ SpriteRecipe SlideNote(bool left, bool right) {
     });
 }
 
-// The hold's head: taller than a tap, square-cornered, two bars across, and the rails of its
-// body rising from it.
+// The hold's head: taller than a tap, square-cornered, two bars across; above it the start of
+// its body, so that head and body join. The body is 2.0 of the head's 2.4 units: its rails
+// (see HoldBody) sit 109 pixels either side of the middle here.
 SpriteRecipe HoldHead() {
     return Recipe(kNoteW, 120, [](Pixmap& p) {
         float w = p.size().x, m = 6;
         Vec2 c{w / 2, 30};
         auto head = [=](Vec2 q) { return rounded_box(q, c, {w / 2 - m, 24}, 8); };
-        auto rails = [=](Vec2 q) {
-            return unite(rounded_box(q, {w * 0.5f - 0.4f * w + 4, 80}, {6, 40}, 3),
-                         rounded_box(q, {w * 0.5f + 0.4f * w - 4, 80}, {6, 40}, 3));
-        };
-        glow(p, rails, Grey(1, 0.25f), 5);
         fill(
-            p, [&](Vec2 q) { return rails(q) - 1; }, kOutline);
-        fill(
-            p, [&](Vec2 q) { return rails(q) + 1.5f; }, Grey(0.95f));
+            p,
+            [=](Vec2 q) {
+                return rounded_box(q, {w / 2, 90}, {120, 30}, 0);
+            },
+            Grey(1, kHoldMiddle));
+        for (float side : {-1.0f, 1.0f})
+            fill(
+                p,
+                [=](Vec2 q) {
+                    return rounded_box(q, {w / 2 + side * 109, 90}, {7.5f, 31}, 0);
+                },
+                Grey(1, 0.6f));
         NoteBody(p, head);
         for (float y : {22.0f, 38.0f})
             fill(
@@ -309,23 +316,24 @@ SpriteRecipe HoldHead() {
     });
 }
 
-// The hold's body: two bright rails and a see-through middle; stretched along its length.
-SpriteRecipe HoldBody(float middle) {
+// The hold's body: two bright rails and a see-through middle, stretched along its length (and
+// across: 64 pixels make its 2 units).
+SpriteRecipe HoldBody() {
     return Recipe(
         64, 64,
-        [=](Pixmap& p) {
+        [](Pixmap& p) {
             float w = p.size().x;
             fill(
                 p,
                 [=](Vec2 q) {
-                    return rounded_box(q, {w / 2, 32}, {w / 2 - 1, 40}, 0);
+                    return rounded_box(q, {w / 2, 32}, {w / 2, 40}, 0);
                 },
-                Grey(1, middle));
-            for (float x : {6.0f, w - 6.0f})
+                Grey(1, kHoldMiddle * 2));
+            for (float x : {3.0f, w - 3.0f})
                 fill(
                     p,
                     [=](Vec2 q) {
-                        return rounded_box(q, {x, 32}, {4.5f, 40}, 0);
+                        return rounded_box(q, {x, 32}, {2, 40}, 0);
                     },
                     Grey(1));
         },
@@ -366,7 +374,7 @@ SpriteRecipe BoardLane() {
     return Recipe(128, 256, [](Pixmap& p) {
         float w = p.size().x, h = p.size().y;
         p.for_each([&](int x, int y, Vec2 q) {
-            float fade = 1 - std::pow(q.y / h, 1.5f);
+            float fade = 1 - 0.8f * std::pow(q.y / h, 0.8f);
             float edge = std::min(q.x, w - q.x);
             Color glass{0.08f, 0.1f, 0.2f, 0.75f * (0.4f + 0.6f * fade)};
             p.blend(x, y, glass, 1);
@@ -634,7 +642,7 @@ void RegisterSpriteArt(platform::Engine& engine) {
     art.add("note_slide_right", SlideNote(false, true));
     art.add("note_slide_both", SlideNote(true, true));
     art.add("note_hold_head", HoldHead());
-    art.add("note_hold_body", HoldBody(0.4f));
+    art.add("note_hold_body", HoldBody());
     art.add("note_hold_touching", HoldTouching());
     art.add("judgement_line", JudgementLine());
     art.add("board_lane", BoardLane());
