@@ -127,7 +127,7 @@ SpriteRecipe Pill(float radius, float shade = 0.85f) {
 }
 
 // A soft light along a rounded rectangle's edge, clear inside (a glow around a button).
-SpriteRecipe EdgeGlow(float radius, float reach) {
+SpriteRecipe EdgeGlow(float radius, float reach, float line = 1) {
     int border = static_cast<int>(radius + reach + 2);
     int size = 2 * border + 8;
     return Recipe(
@@ -138,8 +138,9 @@ SpriteRecipe EdgeGlow(float radius, float reach) {
                 return std::abs(rounded_box(q, c, c - Vec2{reach + 1, reach + 1}, radius));
             };
             glow(p, edge, Grey(1, 0.9f), reach);
-            fill(
-                p, [=](Vec2 q) { return edge(q) - 1.5f; }, Grey(1));
+            if (line > 0)
+                fill(
+                    p, [=](Vec2 q) { return edge(q) - 1.5f; }, Grey(1, line));
         },
         {static_cast<float>(border), static_cast<float>(border), static_cast<float>(border),
          static_cast<float>(border)});
@@ -178,7 +179,7 @@ SpriteRecipe Background(Color top, Color bottom, Color glowA, Vec2 glowAt, Color
         // A few faint diagonal bands of light, for depth.
         p.for_each([&](int x, int y, Vec2 q) {
             float band = std::sin((q.x + q.y * 0.6f) * 0.045f);
-            if (band > 0.93f) p.blend(x, y, Grey(1, 0.025f), (band - 0.93f) / 0.07f);
+            if (band > 0.93f) p.blend(x, y, Grey(1, 0.012f), (band - 0.93f) / 0.07f);
         });
     });
 }
@@ -340,7 +341,8 @@ SpriteRecipe HoldBody() {
         {0, 8, 0, 8}, 100);
 }
 
-// The part already held: a bright core with glowing edges.
+// The part already held, below the line: a faint trail with a brighter core, so the body
+// still to hold stands out above it.
 SpriteRecipe HoldTouching() {
     return Recipe(
         64, 64,
@@ -348,7 +350,7 @@ SpriteRecipe HoldTouching() {
             float w = p.size().x;
             p.for_each([&](int x, int y, Vec2 q) {
                 float d = std::abs(q.x - w / 2) / (w / 2);
-                p.blend(x, y, Grey(1), 0.35f + 0.65f * (1 - d * d));
+                p.blend(x, y, Grey(1), 0.08f + 0.3f * (1 - d * d) * (1 - d * d));
             });
         },
         {0, 8, 0, 8}, 100);
@@ -670,7 +672,8 @@ void RegisterSpriteArt(platform::Engine& engine) {
     art.add("unlock_glow", RadialGlow(128, 0.1f));
     art.add("life_back", Pill(13, 0.8f));
     art.add("life_fill", Pill(11, 0.75f));
-    art.add("life_glow", EdgeGlow(13, 10));
+    // The life bar's pulse plays at every change of life: a soft light, no line.
+    art.add("life_glow", EdgeGlow(13, 10, 0));
     art.add("danger", Vignette());
 
     // Icons.
