@@ -11,6 +11,7 @@
 #include "gameplay/replay/replay_store.h"
 #include "gameplay/replay/timing_feedback.h"
 #include "localisation/localizing_string_manager.h"
+#include "platform/ui/rect_transform.h"
 #include "player/player_data_manager.h"
 #include "services/app_event_manager.h"
 
@@ -20,6 +21,9 @@ constexpr const char* kMetronome = "metronome";
 constexpr const char* kSyncTrigger = "Sync";
 // The extra second the fade holds the screen covered on the way out.
 constexpr float kLeaveWait = 1.0f;
+constexpr float kSuggestionShift = -90;
+constexpr float kSuggestionWidth = 420;
+constexpr float kSuggestionWidthAlone = 640;
 
 } // namespace
 
@@ -50,10 +54,16 @@ void SyncManager::ShowSuggestion() {
     auto suggestion = SuggestSoundDelay(plays);
     if (suggestion) suggestedDelay = suggestion->soundDelay;
     LocalizingStringManager& texts = LocalizingStringManager::Instance();
-    if (platform::Text* text = suggestionText.get())
+    if (platform::Text* text = suggestionText.get()) {
         text->set_text(suggestion ? FormatParam(texts.GetLangValue("Sync_Suggestion"),
                                                 FormatDelay(suggestion->soundDelay))
                                   : texts.GetLangValue("Sync_Suggestion_None"));
+        // Beside its button, or alone across the screen.
+        platform::RectTransform& rect = platform::rect_transform(text->object());
+        rect.set_anchored_position({suggestion ? kSuggestionShift : 0, 0});
+        rect.set_size_delta(
+            {suggestion ? kSuggestionWidth : kSuggestionWidthAlone, rect.size_delta().y});
+    }
     if (platform::Button* button = suggestionButton.get())
         button->object().set_active(suggestion.has_value());
 }

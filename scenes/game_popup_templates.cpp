@@ -277,7 +277,7 @@ void BuildGameResult(Object& root) {
 
     BuildTimingPanel(root, popup);
     platform::Button& watch =
-        kit::Button(root, "ButtonWatch", {0.13f, 0.94f}, {0, 0}, {140, 64}, "Popup_Result_Watch");
+        kit::Button(root, "ButtonWatch", {0.17f, 0.94f}, {0, 0}, {180, 64}, "Popup_Result_Watch");
     watch.on_click.add(kit::Call(popup, &PopupGameResult::WatchReplay));
     popup.watchButton = &watch;
 }

@@ -10,8 +10,8 @@ TimingSummary SummariseTiming(std::span<const float> offsetsMs) {
     double sum = 0;
     for (float ms : offsetsMs) {
         sum += ms;
-        summary.early += ms < 0;
-        summary.late += ms > 0;
+        summary.early += ms < -TimingSummary::kOnTimeMs;
+        summary.late += ms > TimingSummary::kOnTimeMs;
         int bin = static_cast<int>(std::floor(ms / TimingSummary::kBinMs + 0.5)) +
                   TimingSummary::kBins / 2;
         ++summary.histogram[static_cast<std::size_t>(std::clamp(bin, 0, TimingSummary::kBins - 1))];

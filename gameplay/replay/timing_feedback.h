@@ -16,12 +16,14 @@
 #include "gameplay/replay/replay_file.h"
 
 struct TimingSummary {
+    static constexpr float kOnTimeMs = 10;
     static constexpr int kBins = 11;
     static constexpr float kBinMs = 40; // bin 5 holds -20 ms to +20 ms
 
     int presses = 0;
     float meanMs = 0;   // positive: late on average
     float spreadMs = 0; // standard deviation
+    // Presses more than half a frame (10 ms) off the line; those closer are on time.
     int early = 0;
     int late = 0;
     // Presses per 40 ms bin from early to late; the outer bins take everything beyond them.

@@ -28,15 +28,16 @@ ReplayHeader Play(float soundDelay, std::vector<float> offsetsMs) {
 } // namespace
 
 TEST(Timing, TheSummaryCountsBinsAndSpread) {
-    const std::vector<float> offsets = {-250, -30, -19.9f, 0, 20, 60, 60, 300};
+    // Within 10 ms of the line is on time, neither early nor late.
+    const std::vector<float> offsets = {-250, -30, -19.9f, 0, 9.5f, 20, 60, 300};
     TimingSummary s = SummariseTiming(offsets);
     EXPECT_EQ(s.presses, 8);
     EXPECT_EQ(s.early, 3);
-    EXPECT_EQ(s.late, 4);
-    EXPECT_NEAR(s.meanMs, 17.5125f, 1e-3);
-    EXPECT_NEAR(s.spreadMs, 140.95f, 0.01f);
+    EXPECT_EQ(s.late, 3);
+    EXPECT_NEAR(s.meanMs, 11.2, 1e-3);
+    EXPECT_NEAR(s.spreadMs, 140.04f, 0.01f);
     // 40 ms bins around 0: -20 .. 20 is the middle one; beyond ±220 lands in the outer bins.
-    EXPECT_EQ(s.histogram, (std::array<int, 11>{1, 0, 0, 0, 1, 2, 1, 2, 0, 0, 1}));
+    EXPECT_EQ(s.histogram, (std::array<int, 11>{1, 0, 0, 0, 1, 3, 1, 1, 0, 0, 1}));
     EXPECT_EQ(SummariseTiming({}).presses, 0);
 }
 
