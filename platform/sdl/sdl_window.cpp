@@ -61,10 +61,24 @@ SdlWindow::open(const WindowOptions& options) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, options.title.c_str());
+    // SDL falls back to drawing off screen where there is no display; that counts as none
+    // unless it was asked for (SDL_VIDEODRIVER=offscreen draws the same pixels for tests).
+    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+    bool driver_chosen = chosen && *chosen;
+    auto set = [](const char* name) {
+        const char* v = SDL_getenv(name);
+        return v && *v;
+    };
+    if (!driver_chosen && !set("DISPLAY") && !set("WAYLAND_DISPLAY"))
+        return OpenError{Failure::NoDisplay, "no display available (DISPLAY is not set)"};
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return OpenError{Failure::NoDisplay,
                          std::string("no display can be opened (") + SDL_GetError() + ")"};
     window->m_video_started = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string driver_name = driver ? driver : "";
+    if (!driver_chosen && (driver_name == "offscreen" || driver_name == "dummy"))
+        return OpenError{Failure::NoDisplay, "no display available"};
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -106,7 +120,8 @@ SdlWindow::open(const WindowOptions& options) {
                                                   ", not OpenGL ES 3.0: " + kMesaHint};
     const char* renderer =
         reinterpret_cast<const char*>(window->m_gl->get_string(GL_RENDERER)); // NOLINT
-    window->m_graphics = std::string(version) + " | " + (renderer ? renderer : "");
+    window->m_graphics =
+        std::string(version) + " | " + (renderer ? renderer : "") + " | " + driver_name;
     SDL_GL_SetSwapInterval(0);
     window->refresh_size();
     return window;
