@@ -174,7 +174,10 @@ int RunWindow(std::vector<std::string> args, const CommonOptions& common, Window
         std::fprintf(stderr, "tapline window: %s\n", started.error().message.c_str());
         return 1;
     }
-    platform::WindowFrames frames(engine, *window, deviceRef, **renderer);
+    // A script owns the application events; the player's window sends them by its focus.
+    platform::WindowFrames frames(engine, *window, deviceRef, **renderer,
+                                  script ? platform::WindowFrames::Focus::Ignore
+                                         : platform::WindowFrames::Focus::Suspend);
 
     int code = 0;
     if (script) {

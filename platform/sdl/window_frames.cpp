@@ -21,9 +21,10 @@ public:
     WindowFrames* frames = nullptr;
 };
 
-WindowFrames::WindowFrames(Engine& engine, SdlWindow& window, SdlDevice& device, Renderer& renderer)
-    : m_engine(engine), m_window(window), m_device(device), m_renderer(renderer), m_pacer(m_wall),
-      m_input(window.screen()), m_start(m_wall.now()) {
+WindowFrames::WindowFrames(Engine& engine, SdlWindow& window, SdlDevice& device, Renderer& renderer,
+                           Focus focus)
+    : m_engine(engine), m_window(window), m_device(device), m_renderer(renderer), m_focus(focus),
+      m_pacer(m_wall), m_input(window.screen()), m_start(m_wall.now()) {
     m_engine.module<WindowDrawModule>().frames = this;
     // The dissolve's picture of the screen: this frame, drawn now if it was not to be.
     m_device.capture = [this] {
@@ -44,6 +45,7 @@ WindowFrames::~WindowFrames() {
 void WindowFrames::set_background(bool focused, bool minimized) {
     m_focused = focused;
     m_minimized = minimized;
+    if (m_focus == Focus::Ignore) return;
     bool background = !m_focused || m_minimized;
     if (background == m_background) return;
     m_background = background;
@@ -53,38 +55,52 @@ void WindowFrames::set_background(bool focused, bool minimized) {
     if (background) m_input.release_all(SDL_GetTicks());
 }
 
+void WindowFrames::wait_for_foreground() {
+    SDL_Event event;
+    while (m_background && !m_close_requested) {
+        if (SDL_WaitEventTimeout(&event, 250)) handle_event(event);
+    }
+    // The game waited; it does not race through the time it was away, and that time is no
+    // interval between frames.
+    m_pacer.restart();
+    m_last_step = m_last_draw = -1;
+}
+
 void WindowFrames::pump_events() {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        switch (translate_event(event, m_window, m_input)) {
-        case WindowAction::Close:
-            if (!m_close_requested) m_engine.queue_application_event(ApplicationEvent::Quit);
-            m_close_requested = true;
-            break;
-        case WindowAction::ToggleFullscreen:
-            m_window.toggle_fullscreen();
-            break;
-        case WindowAction::Resized:
-            if (m_window.refresh_size()) {
-                m_device.set_screen_size(m_window.screen());
-                m_input.set_screen(m_window.screen());
-            }
-            break;
-        case WindowAction::FocusLost:
-            set_background(false, m_minimized);
-            break;
-        case WindowAction::FocusGained:
-            set_background(true, m_minimized);
-            break;
-        case WindowAction::Minimized:
-            set_background(m_focused, true);
-            break;
-        case WindowAction::Restored:
-            set_background(m_focused, false);
-            break;
-        case WindowAction::None:
-            break;
+    while (SDL_PollEvent(&event))
+        handle_event(event);
+}
+
+void WindowFrames::handle_event(const SDL_Event& event) {
+    switch (translate_event(event, m_window, m_input)) {
+    case WindowAction::Close:
+        if (!m_close_requested) m_engine.queue_application_event(ApplicationEvent::Quit);
+        m_close_requested = true;
+        break;
+    case WindowAction::ToggleFullscreen:
+        m_window.toggle_fullscreen();
+        break;
+    case WindowAction::Resized:
+        if (m_window.refresh_size()) {
+            m_device.set_screen_size(m_window.screen());
+            m_input.set_screen(m_window.screen());
         }
+        break;
+    case WindowAction::FocusLost:
+        set_background(false, m_minimized);
+        break;
+    case WindowAction::FocusGained:
+        set_background(true, m_minimized);
+        break;
+    case WindowAction::Minimized:
+        set_background(m_focused, true);
+        break;
+    case WindowAction::Restored:
+        set_background(m_focused, false);
+        break;
+    case WindowAction::None:
+        break;
     }
 }
 
@@ -126,6 +142,8 @@ Status WindowFrames::run_frame(FrameInput& scripted, double time_step) {
                         m_draw_intervals);
     }
     m_draw_this_frame = false;
+    // The step just run told the game it went to the background.
+    if (m_background && m_focus == Focus::Suspend) wait_for_foreground();
     return Ok{};
 }
 

@@ -2,9 +2,10 @@
 // The desktop frame loop: runs the engine's frames in the window at a fixed step paced to a
 // clock (the wall clock unless another is plugged in), with the player's input gathered for each
 // step, the frame drawn once in the engine's render step and presented after the frame. Catch-up
-// steps are not drawn. Closing the window quits the application (its quit handlers run);
-// losing the focus or minimising sends it to the background, and getting them back brings it
-// to the foreground.
+// steps are not drawn. Closing the window quits the application (its quit handlers run).
+// Losing the focus or minimising sends the application to the background and, as a phone
+// suspends an app, no step runs until the window is back (then the foreground); a scripted run
+// leaves those events to its script.
 
 #include <chrono>
 #include <cstdint>
@@ -16,6 +17,8 @@
 #include "platform/script/script_runner.h"
 #include "platform/sdl/sdl_device.h"
 #include "platform/sdl/sdl_window.h"
+
+union SDL_Event;
 
 namespace platform {
 
@@ -33,7 +36,9 @@ struct FrameStats {
 
 class WindowFrames : public FrameDriver {
 public:
-    WindowFrames(Engine& engine, SdlWindow& window, SdlDevice& device, Renderer& renderer);
+    enum class Focus { Suspend, Ignore };
+    WindowFrames(Engine& engine, SdlWindow& window, SdlDevice& device, Renderer& renderer,
+                 Focus focus = Focus::Suspend);
     ~WindowFrames() override;
     WindowFrames(const WindowFrames&) = delete;
     WindowFrames& operator=(const WindowFrames&) = delete;
@@ -60,7 +65,9 @@ public:
 private:
     friend class WindowDrawModule;
     void pump_events();
+    void handle_event(const SDL_Event& event);
     void set_background(bool focused, bool minimized);
+    void wait_for_foreground();
     void paint_in_frame();
     void paint();
     void record_interval(double now, double& last, double& sum, double& squares, double& max,
@@ -70,6 +77,7 @@ private:
     SdlWindow& m_window;
     SdlDevice& m_device;
     Renderer& m_renderer;
+    Focus m_focus;
     WallClock m_wall;
     FramePacer m_pacer;
     InputMapper m_input;
