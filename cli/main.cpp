@@ -17,6 +17,7 @@
 #include "cli/replay_command.h"
 #include "cli/service_commands.h"
 #include "cli/simulate.h"
+#include "cli/window_command.h"
 #include "platform/headless/headless_device.h"
 #include "platform/headless/headless_runner.h"
 #include "platform/local/local_services.h"
@@ -28,8 +29,10 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tapline [headless|check-chart|simulate|replay] [options]\n"
+    "usage: tapline [window|headless|check-chart|simulate|replay] [options]\n"
     "  tapline                       play in a window (the headless demo without a display)\n"
+    "  tapline window [--script FILE|-] [--size WxH] [--screen WxH] [--trace FILE]\n"
+    "                 [--audio-out FILE.wav] [--watch REPLAY]\n"
     "  tapline headless [--script FILE|-] [--demo] [--screen WxH] [--fps N] [--max-frames N]\n"
     "  tapline check-chart FILE...    check note charts\n"
     "  tapline simulate --chart CHART.json --track N (--replay REPLAY.json | --autoplay)\n"
@@ -87,7 +90,7 @@ int RunHeadless(std::vector<std::string> args, const CommonOptions& common) {
             screen = {w, h};
         } else if (arg == "--fps" || arg == "--max-frames") {
             auto v = value();
-            auto n = v ? platform::HeadlessRunner::parse_count(*v, arg)
+            auto n = v ? platform::ScriptRunner::parse_count(*v, arg)
                        : platform::Result<long long>(platform::Error{arg + " needs a value"});
             if (!n || (arg == "--fps" && (*n < 1 || *n > 1000)))
                 return BadArguments(arg + " takes a whole number" +
@@ -151,6 +154,7 @@ int main(int argc, char** argv) {
     if (command == "headless") return RunHeadless(args, *common);
     if (command == "simulate") return RunSimulate(args, *common);
     if (command == "replay") return RunReplay(args, *common);
+    if (command == "window") return RunWindow(args, *common);
     if (command == "check-chart") return tapline::run_check_chart(args, std::cout, std::cerr);
     if (command == "--version" || command == "version") {
         std::filesystem::path config = FindAssetsFolder(*common) / "config.json.android";
@@ -167,11 +171,8 @@ int main(int argc, char** argv) {
     }
     if (command.empty()) {
         if (!args.empty()) return BadArguments("unknown option " + args.front());
-        const char* display = std::getenv("DISPLAY");
-        std::fprintf(stderr, "tapline: %s; running the headless demo\n",
-                     display && *display ? "the desktop window is not part of this build yet"
-                                         : "no display available");
-        return RunHeadless({"--demo"}, *common);
+        int code = RunWindow({}, *common, WindowFallback::HeadlessDemo);
+        return code == kNoWindow ? RunHeadless({"--demo"}, *common) : code;
     }
     return BadArguments("unknown command " + command);
 }
