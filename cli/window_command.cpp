@@ -14,12 +14,16 @@
 #include "cli/lobby_commands.h"
 #include "cli/play_commands.h"
 #include "cli/service_commands.h"
+#include "gameplay/replay/replay_song.h"
+#include "gameplay/replay/replay_watch.h"
 #include "platform/local/local_services.h"
+#include "platform/resources.h"
 #include "platform/sdl/sdl_device.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/window_commands.h"
 #include "platform/sdl/window_frames.h"
 #include "scenes/application.h"
+#include "songs/song_data.h"
 
 namespace fs = std::filesystem;
 
@@ -101,7 +105,15 @@ int RunWindow(std::vector<std::string> args, const CommonOptions& common, Window
             return Bad("unknown option " + arg);
         }
     }
-    if (options.watch) return Bad("--watch: replays cannot be watched in this build yet");
+    // A replay to watch is read, and refused, before any window opens.
+    std::optional<ReplayData> watched;
+    if (options.watch) {
+        auto bytes = platform::read_file(*options.watch);
+        if (!bytes) return Bad(bytes.error().message);
+        auto replay = DecodeReplay(*bytes, *options.watch);
+        if (!replay) return Bad(replay.error().message);
+        watched = std::move(*replay);
+    }
 
     // The whole script is read first: the window keeps its pace while the script runs.
     std::optional<std::string> script;
@@ -173,6 +185,14 @@ int RunWindow(std::vector<std::string> args, const CommonOptions& common, Window
     if (auto started = StartApplication(engine); !started) {
         std::fprintf(stderr, "tapline window: %s\n", started.error().message.c_str());
         return 1;
+    }
+    std::unique_ptr<SongData> standIn;
+    if (watched) {
+        auto song = FindReplaySong(watched->header, std::nullopt, standIn, *options.watch);
+        if (!song) return Bad(song.error().message);
+        engine.create_persistent_object("ReplayWatch")
+            .add_component<ReplayWatchStarter>()
+            .Watch(std::move(*watched), **song);
     }
     // A script owns the application events; the player's window sends them by its focus.
     platform::WindowFrames frames(engine, *window, deviceRef, **renderer,

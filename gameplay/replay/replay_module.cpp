@@ -248,14 +248,23 @@ void ReplayModule::frame_input(std::uint64_t frame, platform::FrameInput& input,
 
 // --- playback ------------------------------------------------------------------------------
 
+const ReplayData* ReplayModule::WatchableReplay() const {
+    if (m_playback && m_playback->sandbox) return &m_playback->data;
+    return m_lastRecorded ? &*m_lastRecorded : nullptr;
+}
+
 platform::Status ReplayModule::Play(ReplayData replay, SongData& song, Mode mode) {
     if (m_recording) return Error{"a game is being played"};
-    if (m_playback && m_playback->sandbox) return Error{"a replay is already playing"};
+    // Watching again from a watched result keeps the record that is already aside.
+    const bool watchingAgain = m_playback && m_playback->sandbox;
+    if (watchingAgain && m_playback->stage != Playback::Stage::Done)
+        return Error{"a replay is already playing"};
     const int track = replay.header.track;
     if (!song.trackData || track >= static_cast<int>(song.trackData->tracks.size()))
         return Error{"song " + song.name + " has no track " + std::to_string(track)};
     if (auto stored = GameManager::SetSongData(&song); !stored) return stored.error();
     m_playback = std::make_unique<Playback>(std::move(replay), song, mode);
+    m_playback->sandbox = watchingAgain;
     platform::Scene* scene = m_engine.active_scene();
     const bool inGame =
         scene && scene->name() == SceneTypeName(SceneType::Game) && GameManager::HasInstance();

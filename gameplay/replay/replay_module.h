@@ -45,6 +45,8 @@ public:
     // The last game recorded in this run, and the file it went to (none if it was not written).
     const std::optional<ReplayData>& LastRecorded() const { return m_lastRecorded; }
     bool RecordingGame() const { return m_recording != nullptr; }
+    // What the result's watch button plays: the replay being watched, else the last recorded.
+    const ReplayData* WatchableReplay() const;
     const std::optional<std::filesystem::path>& LastSaved() const { return m_lastSaved; }
 
     // Told by the game.

@@ -83,10 +83,11 @@ void PopupGameResult::SetData() {
         timing->Show(SummariseTiming(game.playLog.PressOffsetsMs()));
     ReplayModule& replays = ReplayModule::Of(engine());
     // This game's replay is finished just after this (it records this frame too).
-    if (platform::Button* watch = watchButton.get())
+    if (platform::Button* watch = watchButton.get()) {
+        const ReplayData* replay = replays.WatchableReplay();
         watch->object().set_active(replays.RecordingGame() ||
-                                   (songData && replays.LastRecorded() &&
-                                    replays.LastRecorded()->header.song == songData->name));
+                                   (songData && replay && replay->header.song == songData->name));
+    }
     // A watched game plays on a copy of the record: nothing earned or marked here would stay.
     if (replays.Watching()) {
         if (platform::Button* bonus = getBonusButton.get()) bonus->set_interactable(false);
@@ -181,8 +182,8 @@ void PopupGameResult::Retry() {
 
 void PopupGameResult::WatchReplay() {
     ReplayModule& replays = ReplayModule::Of(engine());
-    if (!replays.LastRecorded() || !songData) return;
-    if (auto watching = replays.Play(*replays.LastRecorded(), *songData, ReplayModule::Mode::Watch);
-        !watching)
+    const ReplayData* replay = replays.WatchableReplay();
+    if (!replay || !songData) return;
+    if (auto watching = replays.Play(*replay, *songData, ReplayModule::Mode::Watch); !watching)
         std::cerr << "warning: the replay cannot be watched: " << watching.error().message << '\n';
 }

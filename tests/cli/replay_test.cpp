@@ -12,13 +12,16 @@
 #include "cli/replay_command.h"
 #include "cli/service_commands.h"
 #include "cli/simulate.h"
+#include "cli/window_command.h"
 #include "gameplay/replay/replay_file.h"
 #include "gameplay/replay/replay_module.h"
 #include "gameplay/replay/replay_store.h"
+#include "gameplay/replay/replay_watch.h"
 #include "platform/headless/headless_runner.h"
 #include "platform/resources.h"
 #include "platform/ui/controls.h"
 #include "player/player_data_manager.h"
+#include "songs/song_data.h"
 #include "tests/support/game_app.h"
 
 using nlohmann::ordered_json;
@@ -278,6 +281,9 @@ TEST_F(Replays, BadFilesAndChangedChartsAreRefusedWithExitTwo) {
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
     }
     EXPECT_EQ(ReplayCommand({(data / "missing.tlr").string()}), 2);
+    // The window refuses a bad file before it opens.
+    Write(data / "bad.tlr", bytes->substr(0, 100));
+    EXPECT_EQ(RunWindow({"--watch", (data / "bad.tlr").string()}, CommonOptions{}), 2);
     // The right chart, given by hand, plays.
     EXPECT_EQ(ReplayCommand({file.string(), "--chart", (data / "KettleSteam.json").string()}), 0);
 }
@@ -339,4 +345,31 @@ TEST_F(Replays, TheResultOffersToWatchThePlayJustMade) {
     EXPECT_FALSE(replays.Watching());
     EXPECT_EQ(PlayerDataManager::Instance().StoredRecordJson(), before);
     EXPECT_EQ(ReplayStore(data / "replays").Newest().size(), 2u) << "watching writes no replay";
+}
+
+// `tapline window --watch FILE` comes up to the lobby and then watches the file: the same
+// result, on a copy of the record (this player has never played).
+TEST_F(Replays, AReplayFileIsWatchedOnceTheApplicationIsUp) {
+    std::string errors;
+    ASSERT_EQ(RunScriptIn(data, kGames[0].script, &errors), 0) << errors;
+    ReplayData replay = Read(Files().back());
+    GameApp app;
+    platform::HeadlessRunner runner(app.engine(), app.device(), {});
+    AddGameCommands(runner);
+    std::unique_ptr<SongData> standIn;
+    ASSERT_TRUE(app.RunUntilScene("Title", 100));
+    auto song = FindReplaySong(replay.header, std::nullopt, standIn, "watched.tlr");
+    ASSERT_TRUE(song) << song.error().message;
+    app.engine()
+        .create_persistent_object("ReplayWatch")
+        .add_component<ReplayWatchStarter>()
+        .Watch(replay, **song);
+    std::istringstream script("until scene Lobby\nuntil scene Game 3000\n"
+                              "until popup PopupGameResult 20000\n");
+    ASSERT_EQ(runner.run_script(script), 0);
+    ReplayModule& replays = ReplayModule::Of(app.engine());
+    ASSERT_TRUE(replays.PlaybackResult());
+    EXPECT_EQ(*replays.PlaybackResult(), replay.header.result);
+    EXPECT_TRUE(replays.Watching());
+    EXPECT_TRUE(ReplayStore(app.test().data_folder() / "replays").Newest().empty());
 }
