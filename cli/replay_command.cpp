@@ -28,9 +28,10 @@ Result<ReplayOutcome> RunReplayData(const ReplayData& replay,
                                     const CommonOptions& common, const std::string& where) {
     TemporaryFolder temporary("replay");
     std::filesystem::path dataFolder = common.dataDir ? *common.dataDir : temporary.path();
-    auto device = std::make_unique<platform::HeadlessDevice>(platform::ScreenSize{720, 1280},
-                                                             ChooseLanguage(common));
+    auto device =
+        std::make_unique<platform::HeadlessDevice>(replay.header.screen, ChooseLanguage(common));
     device->set_keep_trace(false);
+    platform::HeadlessDevice& deviceRef = *device;
     platform::EngineConfig config = MakeEngineConfig(common, dataFolder);
     config.time_step = kReplayTimeStep;
     platform::Engine engine(std::move(device), config);
@@ -38,6 +39,9 @@ Result<ReplayOutcome> RunReplayData(const ReplayData& replay,
     if (auto started = StartApplication(engine); !started) return started.error();
     ReplayModule& replays = ReplayModule::Of(engine);
     replays.SetRecording(false);
+    replays.onScreenChange = [&deviceRef](platform::ScreenSize screen) {
+        deviceRef.set_screen_size(screen);
+    };
 
     platform::FrameInput input;
     auto run = [&](double step) {

@@ -25,8 +25,15 @@ enum Flag : std::uint8_t {
     kClicks = 16,
     kTimeStep = 32,
     kAdAnswers = 64,
-    kHoldRun = 128,
+    kMoreFlags = 128,
 };
+
+enum MoreFlag : std::uint8_t {
+    kHoldRun = 1,
+    kScreen = 2,
+};
+
+constexpr int kMaxScreen = 16384;
 
 enum TouchBit : std::uint8_t {
     kPhaseMask = 7,
@@ -153,6 +160,7 @@ const char* ReplayEndName(ReplayEnd end) {
 }
 
 void ReplayFrameInput::clear() {
+    screen.reset();
     input.touches.clear();
     input.back_key_down = false;
     input.pointer = {};
@@ -171,7 +179,7 @@ bool PointerIsIdle(const platform::PointerState& p) {
 
 bool ReplayFrameInput::HasInput() const {
     return !input.touches.empty() || input.back_key_down || !PointerIsIdle(input.pointer) ||
-           !events.empty() || !clicks.empty() || !adAnswers.empty();
+           !events.empty() || !clicks.empty() || !adAnswers.empty() || screen.has_value();
 }
 
 // --- writing -------------------------------------------------------------------------------
@@ -184,7 +192,7 @@ void ReplayFrameWriter::reserve(std::size_t bytes) {
 bool ReplayFrameWriter::continues_run(long long frame, const ReplayFrameInput& in) const {
     if (frame != m_last + 1 || m_previous.empty()) return false;
     if (in.input.back_key_down || !PointerIsIdle(in.input.pointer) || !in.events.empty() ||
-        !in.clicks.empty() || !in.adAnswers.empty() || in.timeStep != m_timeStep)
+        !in.clicks.empty() || !in.adAnswers.empty() || in.screen || in.timeStep != m_timeStep)
         return false;
     const auto& touches = in.input.touches;
     if (touches.size() != m_previous.size()) return false;
@@ -202,6 +210,7 @@ bool ReplayFrameWriter::continues_run(long long frame, const ReplayFrameInput& i
 void ReplayFrameWriter::flush_run() {
     if (m_run == 0) return;
     PutVarint(m_bytes, 0); // a run follows its frame directly
+    m_bytes += static_cast<char>(kMoreFlags);
     m_bytes += static_cast<char>(kHoldRun);
     PutVarint(m_bytes, static_cast<std::uint64_t>(m_run));
     m_run = 0;
@@ -254,7 +263,9 @@ void ReplayFrameWriter::add(long long frame, const ReplayFrameInput& in) {
     if (!in.clicks.empty()) flags |= kClicks;
     if (newStep) flags |= kTimeStep;
     if (!in.adAnswers.empty()) flags |= kAdAnswers;
+    if (in.screen) flags |= kMoreFlags;
     m_bytes += static_cast<char>(flags);
+    if (in.screen) m_bytes += static_cast<char>(kScreen);
     if (flags & kTouches) write_touches(in.input.touches);
     if (flags & kPointer) {
         const platform::PointerState& p = in.input.pointer;
@@ -281,6 +292,10 @@ void ReplayFrameWriter::add(long long frame, const ReplayFrameInput& in) {
         PutVarint(m_bytes, in.adAnswers.size());
         for (AdAnswer answer : in.adAnswers)
             m_bytes += static_cast<char>(answer);
+    }
+    if (in.screen) {
+        PutVarint(m_bytes, static_cast<std::uint64_t>(in.screen->width));
+        PutVarint(m_bytes, static_cast<std::uint64_t>(in.screen->height));
     }
     m_previous.assign(in.input.touches.begin(), in.input.touches.end());
     m_last = frame;
@@ -341,11 +356,14 @@ Status ReplayFrameReader::read(long long frame, ReplayFrameInput& out) {
 
     ByteReader in(m_bytes, m_at);
     const auto cut = [&] { return fail(frame, "the record is cut short"); };
-    std::uint8_t flags = 0;
+    std::uint8_t flags = 0, more = 0;
     if (!in.byte(flags)) return cut();
-    if (flags & kHoldRun) {
+    if ((flags & kMoreFlags) && !in.byte(more)) return cut();
+    if (more & ~(kHoldRun | kScreen)) return fail(frame, "a record of an unknown kind");
+    if (more & kHoldRun) {
         std::uint64_t count = 0;
-        if (flags != kHoldRun) return fail(frame, "a hold run mixed with other input");
+        if (flags != kMoreFlags || more != kHoldRun)
+            return fail(frame, "a hold run mixed with other input");
         if (!in.varint(count)) return cut();
         if (count == 0 || count > kMaxFrames ||
             frame + static_cast<long long>(count) - 1 > m_endFrame)
@@ -468,7 +486,16 @@ Status ReplayFrameReader::read(long long frame, ReplayFrameInput& out) {
             out.adAnswers.push_back(static_cast<AdAnswer>(answer));
         }
     }
-    if (flags == 0) return fail(frame, "a record with no input");
+    if (more & kScreen) {
+        std::uint64_t width = 0, height = 0;
+        if (!in.varint(width) || !in.varint(height)) return cut();
+        if (width == 0 || height == 0 || width > kMaxScreen || height > kMaxScreen)
+            return fail(frame, "a screen of " + std::to_string(width) + " x " +
+                                   std::to_string(height) + " pixels");
+        out.screen = platform::ScreenSize{static_cast<int>(width), static_cast<int>(height)};
+    }
+    if (flags == 0 || (flags == kMoreFlags && more == 0))
+        return fail(frame, "a record with no input");
     m_previous.assign(out.input.touches.begin(), out.input.touches.end());
     return next_record();
 }
@@ -492,6 +519,7 @@ ordered_json HeaderJson(const ReplayHeader& h) {
     record["bestScore"] = h.record.bestScore;
     ordered_json out;
     out["song"] = h.song;
+    out["screen"] = {h.screen.width, h.screen.height};
     out["track"] = h.track;
     out["chartSha256"] = h.chartSha256;
     out["autoplay"] = h.autoplay;
@@ -579,6 +607,14 @@ Result<ReplayHeader> HeaderFromJson(const ordered_json& j, const std::string& wh
     std::string end;
     if (!f.text("song", h.song, problem)) return Error{problem};
     if (h.song.empty()) return Error{where + ": \"song\" is empty"};
+    const ordered_json* screen = f.find("screen", problem);
+    if (!screen) return Error{problem};
+    if (!screen->is_array() || screen->size() != 2 || !(*screen)[0].is_number_integer() ||
+        !(*screen)[1].is_number_integer() || (*screen)[0].get<long long>() < 1 ||
+        (*screen)[1].get<long long>() < 1 || (*screen)[0].get<long long>() > kMaxScreen ||
+        (*screen)[1].get<long long>() > kMaxScreen)
+        return Error{where + ": \"screen\" must be a width and a height in pixels"};
+    h.screen = {(*screen)[0].get<int>(), (*screen)[1].get<int>()};
     if (!f.integer("track", 0, 1000, number, problem)) return Error{problem};
     h.track = static_cast<int>(number);
     if (!f.text("chartSha256", h.chartSha256, problem)) return Error{problem};

@@ -13,7 +13,8 @@
 //   gap     varint: frames since the frame the previous record ended with, less one (the first
 //           record: its own frame number), so frames can only go forward
 //   flags   byte: 1 touches, 2 back key, 4 pointer, 8 application events, 16 clicks made between
-//           frames, 32 time step, 64 ad answers; 128 alone is a hold run
+//           frames, 32 time step, 64 ad answers, 128 a second flags byte follows: 1 a hold run
+//           (and nothing else), 2 the logical screen changed
 //   hold run: varint n >= 1: this frame and the n - 1 after it repeat the frame before's touches
 //           as resting fingers (phase stationary, same positions, no movement); it follows the
 //           frame before directly (gap 0), and every touch of that frame was still down
@@ -30,6 +31,7 @@
 //           a scene root; a replay presses it again before the frame's input
 //   time step: float64 seconds, the step from this frame on (0.02 until a record says otherwise)
 //   ad answers: varint count, a byte each (AdAnswer), in the order the game asked or was told
+//   screen: varint width, varint height, the logical screen in pixels from this frame on
 //
 // Held fingers cost a few bytes per run, and a moving finger about nine bytes a frame, so a
 // three-minute game stays well under 200 KB.
@@ -76,6 +78,8 @@ const char* ReplayEndName(ReplayEnd end);
 
 struct ReplayHeader {
     std::string song; // the catalogue name of the song
+    // The logical screen the game started on: touches and layouts are in its pixels.
+    platform::ScreenSize screen{720, 1280};
     int track = 0;
     std::string chartSha256; // of the chart's text, lower-case hexadecimal
     bool autoplay = false;   // the autoplayer played (some of) it
@@ -100,6 +104,8 @@ struct ReplayFrameInput {
     std::vector<std::string> clicks; // paths of the UI elements pressed before the frame
     double timeStep = kReplayTimeStep;
     std::vector<AdAnswer> adAnswers;
+    // The logical screen, when it changed in this frame (a window turned or resized).
+    std::optional<platform::ScreenSize> screen;
 
     // Keeps the vectors' storage.
     void clear();

@@ -119,6 +119,7 @@ void ReplayModule::GameStarted(GameManager& game, int track) {
     recording->game = &game;
     ReplayHeader& header = recording->header;
     header.song = song->name;
+    header.screen = m_engine.device().screen_size();
     header.track = track;
     header.chartSha256 = song->chartSha256;
     header.autoplay = m_engine.find_component<Autoplayer>() != nullptr;
@@ -139,8 +140,9 @@ void ReplayModule::GameStarted(GameManager& game, int track) {
         seconds += played->notes.back().time + played->notes.back().duration;
     recording->writer.reserve(static_cast<std::size_t>(seconds * 50) * kBytesPerFrame);
     Reserve(recording->pending);
-    // Frame 0 is this frame: its input has already been seen.
+    // Frame 0 is this frame: its input has already been seen; the screen is the header's.
     recording->pending = m_current;
+    recording->pending.screen.reset();
     recording->pendingFrame = 0;
     m_recording = std::move(recording);
 }
@@ -240,6 +242,10 @@ void ReplayModule::frame_input(std::uint64_t frame, platform::FrameInput& input,
     seen.timeStep = timeStep;
     seen.adAnswers.assign(m_nextAnswers.begin(), m_nextAnswers.end());
     m_nextAnswers.clear();
+    const platform::ScreenSize screen = m_engine.device().screen_size();
+    seen.screen.reset();
+    if (m_recording && !(screen == m_screen)) seen.screen = screen;
+    m_screen = screen;
     if (!m_recording) return;
     m_recording->pendingFrame =
         m_recording->game->playLog.FrameOf(frame); // frame_count() of the coming frame
@@ -355,6 +361,7 @@ void ReplayModule::FeedPlayback(std::uint64_t frame, platform::FrameInput& input
     std::swap(playback.current, playback.next);
     if (at + 1 <= playback.data.header.endFrame) (void)playback.reader.read(at + 1, playback.next);
     playback.answerTaken.fill(false);
+    if (playback.current.screen && onScreenChange) onScreenChange(*playback.current.screen);
     for (const std::string& path : playback.current.clicks)
         if (platform::Object* element = m_engine.find_object(path))
             (void)platform::click(m_engine, *element); // one that fails shows in the result

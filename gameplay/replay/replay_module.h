@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -74,6 +75,8 @@ public:
     const std::optional<nlohmann::ordered_json>& PlaybackResult() const;
     // The time step of the next frame the replay gives (for drivers that choose the step).
     double NextTimeStep() const;
+    // Drivers that own their screen (the headless one) follow the replay's screen changes.
+    std::function<void(platform::ScreenSize)> onScreenChange;
 
     void frame_input(std::uint64_t frame, platform::FrameInput& input,
                      std::vector<platform::ApplicationEvent>& events, double timeStep) override;
@@ -104,6 +107,7 @@ private:
     // the next frame: a replay makes those clicks before that frame's input.
     std::vector<std::string> m_clicks;
     std::vector<AdAnswer> m_nextAnswers;
+    platform::ScreenSize m_screen{}; // the logical screen the last frame saw
     std::unique_ptr<Recording> m_recording;
     std::unique_ptr<Playback> m_playback;
     std::optional<ReplayData> m_lastRecorded;

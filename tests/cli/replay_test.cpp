@@ -20,6 +20,7 @@
 #include "platform/headless/headless_runner.h"
 #include "platform/resources.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/rect_transform.h"
 #include "player/player_data_manager.h"
 #include "songs/song_data.h"
 #include "tests/support/game_app.h"
@@ -372,4 +373,35 @@ TEST_F(Replays, AReplayFileIsWatchedOnceTheApplicationIsUp) {
     EXPECT_EQ(*replays.PlaybackResult(), replay.header.result);
     EXPECT_TRUE(replays.Watching());
     EXPECT_TRUE(ReplayStore(app.test().data_folder() / "replays").Newest().empty());
+}
+
+// Touches land on buttons by where they are on the screen the game was played on: a finger on
+// the pause menu's resume button of a wide screen, where no button is on a tall one, replays on
+// that screen.
+TEST_F(Replays, AFingerOnAButtonReplaysOnTheScreenItWasPlayedOn) {
+    {
+        GameApp app({1600, 1280}, "en", data);
+        platform::HeadlessRunner runner(app.engine(), app.device(), {});
+        AddGameCommands(runner);
+        AddPlayCommands(runner);
+        AddServiceCommands(runner);
+        auto run = [&](const std::string& script) {
+            std::istringstream in(script);
+            return runner.run_script(in);
+        };
+        ASSERT_EQ(
+            run(kWarmUp + "play 1 0\nseconds 7\nback\nuntil popup PopupGameMenu 50\nframes 40\n"),
+            0);
+        auto* resume = app.engine().find_object(kPopups + "PopupGameMenu/ButtonResume");
+        ASSERT_TRUE(resume);
+        platform::Vec2 at = platform::rect_transform(*resume).screen_center();
+        ASSERT_EQ(run("tap " + std::to_string(at.x) + " " + std::to_string(at.y) +
+                      "\nuntil popup PopupResumeCount 5\nseconds 6\nquit\n"),
+                  0);
+    } // one application at a time: the managers are the process's
+    std::vector<fs::path> files = Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(Read(files[1]).header.screen, (platform::ScreenSize{1600, 1280}));
+    std::string err;
+    EXPECT_EQ(ReplayCommand({files[1].string()}, nullptr, &err), 0) << err;
 }

@@ -47,6 +47,7 @@ std::vector<std::pair<long long, ReplayFrameInput>> SampleFrames() {
     add(502, [](auto& f) {
         f.input.pointer = {{100, 200}, true, true, false};
         f.adAnswers = {AdAnswer::RewardedShown};
+        f.screen = platform::ScreenSize{1280, 720}; // the window turned
     });
     add(600, [](auto& f) {
         f.timeStep = 0.5;
@@ -76,6 +77,7 @@ ReplayData SampleReplay() {
     ReplayData replay;
     replay.header.song = "Marigold's Attic";
     replay.header.track = 2;
+    replay.header.screen = {1000, 1280};
     replay.header.chartSha256 = platform::sha256_hex("chart");
     replay.header.endFrame = 601;
     replay.header.end = ReplayEnd::Quit;
@@ -98,6 +100,7 @@ TEST(ReplayFile, FramesComeBackExactlyAsWritten) {
     ASSERT_TRUE(decoded) << decoded.error().message;
     EXPECT_EQ(decoded->header.song, "Marigold's Attic");
     EXPECT_EQ(decoded->header.end, ReplayEnd::Quit);
+    EXPECT_EQ(decoded->header.screen, (platform::ScreenSize{1000, 1280}));
     EXPECT_EQ(decoded->header.pressOffsetsMs, (std::vector<float>{12.5f, -3}));
 
     ReplayFrameReader reader(decoded->frames, decoded->header.endFrame, "sample.tlr");
@@ -119,6 +122,10 @@ TEST(ReplayFile, FramesComeBackExactlyAsWritten) {
         EXPECT_EQ(got.events, want.events);
         EXPECT_EQ(got.clicks, want.clicks);
         EXPECT_EQ(got.adAnswers, want.adAnswers);
+        EXPECT_EQ(got.screen.has_value(), want.screen.has_value());
+        if (got.screen && want.screen) {
+            EXPECT_EQ(*got.screen, *want.screen);
+        }
         EXPECT_EQ(got.timeStep, step);
     }
     EXPECT_TRUE(reader.done());
