@@ -46,7 +46,7 @@ enum TouchBit : std::uint8_t {
 // Bounds on what one frame can hold, so damaged counts cannot ask for much memory.
 constexpr std::uint64_t kMaxTouches = 32;
 constexpr std::uint64_t kMaxListed = 16;
-constexpr std::uint64_t kMaxFrames = 100'000'000;
+constexpr std::uint64_t kMaxFrames = kMaxReplayFrames;
 constexpr std::uint64_t kMaxPath = 1024;
 
 bool SameBits(float a, float b) {
@@ -623,7 +623,7 @@ Result<ReplayHeader> HeaderFromJson(const ordered_json& j, const std::string& wh
         return Error{where + ": \"chartSha256\" must be 64 lower-case hexadecimal digits"};
     if (!f.boolean("autoplay", h.autoplay, problem)) return Error{problem};
     if (!f.integer("fps", 50, 50, number, problem)) return Error{problem};
-    if (!f.integer("endFrame", 0, kMaxFrames, h.endFrame, problem)) return Error{problem};
+    if (!f.integer("endFrame", 0, kMaxReplayFrames, h.endFrame, problem)) return Error{problem};
     if (!f.text("end", end, problem)) return Error{problem};
     if (end == "result")
         h.end = ReplayEnd::Result;

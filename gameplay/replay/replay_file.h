@@ -50,6 +50,9 @@
 
 inline constexpr int kReplayVersion = 1;
 inline constexpr double kReplayTimeStep = 0.02;
+// A day of play: a longer game is not recorded, and a file that says more is refused (it
+// would keep a re-play running for as long).
+inline constexpr long long kMaxReplayFrames = 50LL * 60 * 60 * 24;
 
 // What the advertising network told the game during the play, in the order the game heard it.
 enum class AdAnswer : std::uint8_t {

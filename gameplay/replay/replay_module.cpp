@@ -249,6 +249,11 @@ void ReplayModule::frame_input(std::uint64_t frame, platform::FrameInput& input,
     if (!m_recording) return;
     m_recording->pendingFrame =
         m_recording->game->playLog.FrameOf(frame); // frame_count() of the coming frame
+    if (m_recording->pendingFrame >= kMaxReplayFrames) {
+        std::cerr << "warning: a game of more than a day is not recorded\n";
+        m_recording.reset();
+        return;
+    }
     if (HasQuit(events)) Finish(ReplayEnd::Quit, std::nullopt, nullptr);
 }
 
