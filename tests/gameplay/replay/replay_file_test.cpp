@@ -5,9 +5,14 @@
 
 #include <bit>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <unistd.h>
 
 #include "gameplay/replay/replay_file.h"
+#include "gameplay/replay/replay_store.h"
+#include "platform/resources.h"
 #include "platform/sha256.h"
 
 using platform::ApplicationEvent;
@@ -197,4 +202,43 @@ TEST(ReplayFile, DamagedOrForeignFilesAreRefusedSayingWhere) {
     // Every cut of a good file is refused; none crashes.
     for (std::size_t size = 0; size < good.size(); ++size)
         EXPECT_FALSE(DecodeReplay(good.substr(0, size), "r.tlr")) << size;
+}
+
+// The folder keeps the last hundred replays and, beside them, the best play of each song and
+// track (a cleared game before a higher score that was not); a temporary file left by a write
+// that was cut short goes at the next save.
+TEST(ReplayStore, KeepsTheLastHundredAndEachSongsBest) {
+    namespace fs = std::filesystem;
+    fs::path folder = fs::temp_directory_path() / ("tapline-replays-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    ReplayStore store(folder);
+    auto play = [](const std::string& song, int score, bool cleared) {
+        ReplayData replay = SampleReplay();
+        replay.header.song = song;
+        replay.header.end = ReplayEnd::Result;
+        replay.header.result = {{"judgements", nlohmann::ordered_json::array()},
+                                {"score", score},
+                                {"cleared", cleared}};
+        return replay;
+    };
+    ASSERT_TRUE(store.Save(play("A", 500, true)));
+    fs::create_directories(folder);
+    std::ofstream(folder / "replay-000002.tlr.tmp") << "half a file";
+    for (int i = 0; i < 110; ++i)
+        ASSERT_TRUE(store.Save(play(i % 2 ? "B" : "A", i == 40 ? 9000 : i, true)));
+    ASSERT_TRUE(store.Save(play("B", 99999, false))); // higher, but not cleared
+    EXPECT_FALSE(fs::exists(folder / "replay-000002.tlr.tmp"));
+    std::vector<fs::path> kept = store.Newest();
+    ASSERT_EQ(kept.size(), 100u);
+    EXPECT_EQ(kept.front().filename(), "replay-000112.tlr");
+    EXPECT_EQ(kept.back().filename(), "replay-000013.tlr");
+    auto bestScore = [&](const std::string& song) {
+        auto bytes = platform::read_file(store.BestFile(song, 2));
+        EXPECT_TRUE(bytes) << song;
+        auto header = DecodeReplayHeader(bytes ? *bytes : "", song);
+        return header ? header->result["score"].get<int>() : -1;
+    };
+    EXPECT_EQ(bestScore("A"), 9000);
+    EXPECT_EQ(bestScore("B"), 109);
+    fs::remove_all(folder);
 }
