@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -112,6 +115,14 @@ void BM_ThreeMinuteReplay(benchmark::State& state) {
                 session.Frame();
             }
             replay = *ReplayModule::Of(*session.engine).LastRecorded();
+        }
+        // Kept to time the command itself: tapline replay DIR/restlessN.tlr --chart
+        // DIR/restlessN.json
+        if (const char* keep = std::getenv("TAPLINE_BENCH_KEEP_REPLAY")) {
+            const std::filesystem::path file =
+                std::filesystem::path(keep) / ("restless" + std::to_string(state.range(0)));
+            std::ofstream(file.string() + ".json") << text;
+            std::ofstream(file.string() + ".tlr", std::ios::binary) << EncodeReplay(replay);
         }
         state.ResumeTiming();
         auto start = std::chrono::steady_clock::now();
