@@ -1,6 +1,6 @@
 // The game scene in play: one frame of a dense chart played by the autoplayer (time and heap
-// allocations per frame), a whole 3-minute game against the clock, and 100 games in a row
-// against the number of live objects.
+// allocations per frame, with and without recording its replay), a whole 3-minute game against
+// the clock, and 100 games in a row against the number of live objects.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +14,8 @@
 #include "game_session.h"
 #include "gameplay/game_board_manager.h"
 #include "gameplay/game_manager.h"
+#include "gameplay/replay/replay_module.h"
+#include "platform/sha256.h"
 
 using namespace platform;
 
@@ -24,8 +26,11 @@ using tapline::bench::DenseChart;
 using tapline::bench::GameSession;
 using tapline::bench::kStep;
 
+// Arg 1 records the game as every game is recorded (a song from a chart file), Arg 0 does not:
+// what recording costs a frame is the difference.
 void BM_GameFrameDenseChart(benchmark::State& state) {
     GameSession session(DenseChart(2000));
+    if (state.range(0) == 1) session.song->chartSha256 = platform::sha256_hex("dense");
     session.NewGame();
     for (int i = 0; i < 1000; ++i)
         session.Frame(); // the board full and the pool warm
@@ -60,8 +65,14 @@ void BM_GameFrameDenseChart(benchmark::State& state) {
     state.counters["allocs_per_frame_without_judgement"] =
         quietFrames ? static_cast<double>(quietAllocations) / quietFrames : 0;
     state.counters["judgements"] = static_cast<double>(GameSession::Judgements());
+    state.counters["recording"] = ReplayModule::Of(*session.engine).RecordingGame();
 }
-BENCHMARK(BM_GameFrameDenseChart)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameFrameDenseChart)
+    ->ArgName("record")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // A 3-minute chart of one note every 0.4 s, played to its result.
 void BM_WholeThreeMinuteGame(benchmark::State& state) {

@@ -1,18 +1,15 @@
-// Replays: what recording costs a game frame (heap allocations and time, recording on against
-// off on the same dense chart), the size of a three-minute game's replay file, and how fast
-// `tapline replay` plays it back against real time, boot of the application included.
+// Replays: the size of a three-minute game's replay file, and how fast `tapline replay` plays it
+// back against real time, boot of the application included. (What recording costs a frame is
+// BM_GameFrameDenseChart's record argument.)
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
-#include "allocation_counter.h"
 #include "cli/replay_command.h"
 #include "game_session.h"
 #include "gameplay/replay/replay_module.h"
@@ -23,7 +20,6 @@ using namespace platform;
 namespace {
 
 using tapline::bench::ChartOf;
-using tapline::bench::DenseChart;
 using tapline::bench::GameSession;
 using tapline::bench::kStep;
 
@@ -39,50 +35,6 @@ std::string ChartText(const tapline::SongNoteData& chart) {
     }
     return nlohmann::ordered_json{{"tracks", std::move(tracks)}}.dump();
 }
-
-// Arg 0: recording off, 1: on. Only the frames in between are counted: the recording is
-// reserved at the game's start and written at its end.
-void BM_RecordingGameFrame(benchmark::State& state) {
-    const bool record = state.range(0) == 1;
-    GameSession session(DenseChart(2000));
-    if (record) session.song->chartSha256 = sha256_hex("dense");
-    session.NewGame();
-    for (int i = 0; i < 1000; ++i)
-        session.Frame();
-    constexpr int kFrames = 4000;
-    std::vector<double> micros;
-    micros.reserve(kFrames);
-    std::uint64_t allocations = 0, quietAllocations = 0;
-    int quietFrames = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < kFrames; ++i) {
-            long long judgedBefore = GameSession::Judgements();
-            std::uint64_t before = tapline::bench::allocation_count();
-            auto start = std::chrono::steady_clock::now();
-            session.Frame();
-            auto end = std::chrono::steady_clock::now();
-            std::uint64_t made = tapline::bench::allocation_count() - before;
-            allocations += made;
-            if (GameSession::Judgements() == judgedBefore) {
-                quietAllocations += made;
-                ++quietFrames;
-            }
-            micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
-        }
-    }
-    std::sort(micros.begin(), micros.end());
-    state.counters["recording"] = ReplayModule::Of(*session.engine).RecordingGame();
-    state.counters["median_us"] = micros[micros.size() / 2];
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / kFrames;
-    state.counters["allocs_per_frame_without_judgement"] =
-        quietFrames ? static_cast<double>(quietAllocations) / quietFrames : 0;
-}
-BENCHMARK(BM_RecordingGameFrame)
-    ->ArgName("record")
-    ->Arg(0)
-    ->Arg(1)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
 
 // A three-minute chart of one note every 0.4 s played by the autoplayer to its result and
 // recorded; Arg 1 adds a restless second finger that moves every frame of the game (about the

@@ -89,17 +89,30 @@ const Game kGames[] = {
      3},
 };
 
+// The application with the script driver's game commands; only one at a time, since the
+// managers belong to the process.
+struct ScriptedApp {
+    explicit ScriptedApp(const fs::path& data, platform::ScreenSize screen = {})
+        : app(screen, "en", data), runner(app.engine(), app.device(), {}) {
+        AddGameCommands(runner);
+        AddPlayCommands(runner);
+        AddServiceCommands(runner);
+    }
+    // The script's exit code; its errors are added to `errors`. The trace holds this run's.
+    int Run(const std::string& script, std::string* errors = nullptr) {
+        app.device().clear_trace();
+        std::istringstream in(script);
+        int code = runner.run_script(in);
+        for (const auto& event : app.Events("error"))
+            if (errors) *errors += event.dump() + "\n";
+        return code;
+    }
+    GameApp app;
+    platform::HeadlessRunner runner;
+};
+
 int RunScriptIn(const fs::path& data, const std::string& script, std::string* errors) {
-    GameApp app({}, "en", data);
-    platform::HeadlessRunner runner(app.engine(), app.device(), {});
-    AddGameCommands(runner);
-    AddPlayCommands(runner);
-    AddServiceCommands(runner);
-    std::istringstream in(script);
-    int code = runner.run_script(in);
-    for (const auto& event : app.Events("error"))
-        *errors += event.dump() + "\n";
-    return code;
+    return ScriptedApp(data).Run(script, errors);
 }
 
 // Runs `tapline replay`; answers its exit code, with what it printed.
@@ -308,31 +321,27 @@ TEST_F(Replays, SimulateTakesTheInputOfAReplayFile) {
 // The result offers to watch the game just played: it plays again from the values it started
 // with, to the same result, and afterwards the player's own record is as the game left it.
 TEST_F(Replays, TheResultOffersToWatchThePlayJustMade) {
-    GameApp app({}, "en", data);
-    platform::HeadlessRunner runner(app.engine(), app.device(), {});
-    AddGameCommands(runner);
-    AddPlayCommands(runner);
-    AddServiceCommands(runner);
-    auto run = [&](const std::string& script) {
-        std::istringstream in(script);
-        int code = runner.run_script(in);
-        for (const auto& event : app.Events("error"))
-            ADD_FAILURE() << event.dump();
-        return code;
-    };
-    ASSERT_EQ(run(kGames[2].script + "frames 150\n"), 0);
+    ScriptedApp scripted(data);
+    GameApp& app = scripted.app;
+    std::string errors;
+    auto run = [&](const std::string& script) { return scripted.Run(script, &errors); };
+    ASSERT_EQ(run(kGames[2].script + "frames 150\n"), 0) << errors;
     const auto& played = ReplayModule::Of(app.engine()).LastRecorded();
     ASSERT_TRUE(played);
     const ordered_json before = PlayerDataManager::Instance().StoredRecordJson();
-    ASSERT_EQ(run("click " + kPopups +
-                  "PopupGameResult/ButtonWatch\n"
-                  "until scene Game 3000\n"
-                  "until popup PopupGameResult 20000\n"),
-              0);
+    const std::string watch = "click " + kPopups +
+                              "PopupGameResult/ButtonWatch\n"
+                              "until scene Game 3000\n"
+                              "until popup PopupGameResult 20000\n";
     ReplayModule& replays = ReplayModule::Of(app.engine());
-    ASSERT_TRUE(replays.PlaybackResult());
-    EXPECT_EQ(*replays.PlaybackResult(), played->header.result);
-    EXPECT_TRUE(replays.Watching());
+    // Watched once, and once more from the watched result.
+    for (int time = 0; time < 2; ++time) {
+        ASSERT_EQ(run((time ? "frames 150\n" : "") + watch), 0) << errors;
+        ASSERT_EQ(app.Events("judgement").size(), played->header.result["judgements"].size());
+        ASSERT_TRUE(replays.PlaybackResult());
+        EXPECT_EQ(*replays.PlaybackResult(), played->header.result);
+        EXPECT_TRUE(replays.Watching());
+    }
     EXPECT_EQ(PlayerDataManager::Instance().GetTotalPlayCount(),
               played->header.record.totalPlayCount + 1);
     // The watched result earns nothing that would be lost.
@@ -342,7 +351,8 @@ TEST_F(Replays, TheResultOffersToWatchThePlayJustMade) {
                      ->interactable());
     ASSERT_EQ(run("frames 150\nclick " + kPopups +
                   "PopupGameResult/ButtonLobby\nuntil scene Lobby 3000\n"),
-              0);
+              0)
+        << errors;
     EXPECT_FALSE(replays.Watching());
     EXPECT_EQ(PlayerDataManager::Instance().StoredRecordJson(), before);
     EXPECT_EQ(ReplayStore(data / "replays").Newest().size(), 2u) << "watching writes no replay";
@@ -380,15 +390,9 @@ TEST_F(Replays, AReplayFileIsWatchedOnceTheApplicationIsUp) {
 // that screen.
 TEST_F(Replays, AFingerOnAButtonReplaysOnTheScreenItWasPlayedOn) {
     {
-        GameApp app({1600, 1280}, "en", data);
-        platform::HeadlessRunner runner(app.engine(), app.device(), {});
-        AddGameCommands(runner);
-        AddPlayCommands(runner);
-        AddServiceCommands(runner);
-        auto run = [&](const std::string& script) {
-            std::istringstream in(script);
-            return runner.run_script(in);
-        };
+        ScriptedApp scripted(data, {1600, 1280});
+        GameApp& app = scripted.app;
+        auto run = [&](const std::string& script) { return scripted.Run(script); };
         ASSERT_EQ(
             run(kWarmUp + "play 1 0\nseconds 7\nback\nuntil popup PopupGameMenu 50\nframes 40\n"),
             0);
