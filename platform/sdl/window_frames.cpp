@@ -24,7 +24,8 @@ public:
 WindowFrames::WindowFrames(Engine& engine, SdlWindow& window, SdlDevice& device, Renderer& renderer,
                            Focus focus)
     : m_engine(engine), m_window(window), m_device(device), m_renderer(renderer), m_focus(focus),
-      m_pacer(m_wall), m_input(window.screen()), m_start(m_wall.now()) {
+      m_pacer(m_wall), m_input(window.screen()) {
+    m_stats.reset(m_wall.now(), process_cpu_seconds());
     m_engine.module<WindowDrawModule>().frames = this;
     // The dissolve's picture of the screen: this frame, drawn now if it was not to be.
     m_device.capture = [this] {
@@ -63,7 +64,7 @@ void WindowFrames::wait_for_foreground() {
     // The game waited; it does not race through the time it was away, and that time is no
     // interval between frames.
     m_pacer.restart();
-    m_last_step = m_last_draw = -1;
+    m_stats.gap();
 }
 
 void WindowFrames::pump_events() {
@@ -104,18 +105,6 @@ void WindowFrames::handle_event(const SDL_Event& event) {
     }
 }
 
-void WindowFrames::record_interval(double now, double& last, double& sum, double& squares,
-                                   double& max, std::uint64_t& count) {
-    if (last >= 0) {
-        double ms = (now - last) * 1000.0;
-        sum += ms;
-        squares += ms * ms;
-        max = std::max(max, ms);
-        ++count;
-    }
-    last = now;
-}
-
 Status WindowFrames::run_frame(FrameInput& scripted, double time_step) {
     // Sleep until the step is due; what happened meanwhile goes into this step.
     double wait = m_pacer.time_until_due();
@@ -123,23 +112,27 @@ Status WindowFrames::run_frame(FrameInput& scripted, double time_step) {
     pump_events();
 
     FramePacer::Step step = m_pacer.begin_step(time_step);
-    double now = m_wall.now();
-    ++m_stats.steps;
-    if (step.lateness > time_step) ++m_stats.late_steps;
-    if (step.resumed) ++m_stats.hold_ups;
-    record_interval(now, m_last_step, m_step_sum, m_step_squares, m_step_max, m_step_intervals);
+    m_stats.step(m_wall.now(), step.lateness, time_step, step.resumed);
 
     m_input.next_frame(scripted);
+    // How long the player's presses and releases waited for this step.
+    std::uint32_t ticks = SDL_GetTicks();
+    std::span<const std::uint32_t> times = m_input.last_frame_times();
+    std::size_t own = scripted.touches.size() - times.size();
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        TouchPhase phase = scripted.touches[own + i].phase;
+        if (phase == TouchPhase::Began || phase == TouchPhase::Ended)
+            m_stats.input(static_cast<double>(ticks - times[i]));
+    }
+
     m_draw_this_frame = step.draw && !m_minimized && m_window.drawable_size().width > 0;
     m_drawn = false;
     m_engine.run_frame(scripted, time_step);
     if (m_drawn) {
         m_window.present();
         double presented = m_wall.now();
-        ++m_stats.draws;
-        if (m_stats.first_draw_ms < 0) m_stats.first_draw_ms = (presented - m_start) * 1000.0;
-        record_interval(presented, m_last_draw, m_draw_sum, m_draw_squares, m_draw_max,
-                        m_draw_intervals);
+        if (m_first_draw < 0) m_first_draw = presented;
+        m_stats.drawn(presented);
     }
     m_draw_this_frame = false;
     // The step just run told the game it went to the background.
@@ -173,16 +166,10 @@ Texture WindowFrames::draw_now() {
     return m_renderer.read_pixels(target(), ReadArea::Drawable);
 }
 
-FrameStats WindowFrames::stats() const {
-    FrameStats stats = m_stats;
-    auto summarise = [](double sum, double squares, std::uint64_t count, double& mean, double& sd) {
-        if (count == 0) return;
-        mean = sum / static_cast<double>(count);
-        sd = std::sqrt(std::max(0.0, squares / static_cast<double>(count) - mean * mean));
-    };
-    summarise(m_step_sum, m_step_squares, m_step_intervals, stats.step_mean_ms, stats.step_sd_ms);
-    summarise(m_draw_sum, m_draw_squares, m_draw_intervals, stats.draw_mean_ms, stats.draw_sd_ms);
-    stats.step_max_ms = m_step_max;
+FrameStats WindowFrames::take_stats() {
+    double now = m_wall.now(), cpu = process_cpu_seconds();
+    FrameStats stats = m_stats.summary(now, cpu);
+    m_stats.reset(now, cpu);
     return stats;
 }
 
