@@ -10,12 +10,14 @@
 // window or the whole window alike.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/render/frame.h"
 #include "platform/render/glyph_cache.h"
+#include "platform/render/render_target.h"
 #include "platform/render/runtime_textures.h"
 #include "platform/render/sprite_atlas.h"
 #include "platform/ui/draw_list.h"
@@ -25,13 +27,6 @@ namespace platform {
 class SpriteRenderer;
 class TextMesh;
 class ParticleEffect;
-
-// Where a frame goes: the drawable's size, and the rectangle the logical screen fills inside
-// it (drawable pixels, origin at the bottom left).
-struct RenderTarget {
-    int width = 0, height = 0;
-    Rect viewport;
-};
 
 namespace render {
 
@@ -79,7 +74,7 @@ private:
     RuntimeTextures& m_pictures;
 
     // Per frame.
-    std::unique_ptr<FrameWriter> m_writer;
+    std::optional<FrameWriter> m_writer;
     RenderTarget m_target;
     Vec2 m_screen;    // logical screen size
     Vec2 m_to_target; // drawable pixels per logical pixel
