@@ -16,7 +16,7 @@ struct FrameStats {
     // Intervals between step starts and between presented frames, in milliseconds.
     double step_mean_ms = 0, step_sd_ms = 0, step_max_ms = 0;
     double draw_mean_ms = 0, draw_sd_ms = 0, draw_max_ms = 0;
-    // From an input event to the start of the step that carried it.
+    // From a press (its event time) to the start of the step that carried it.
     std::uint64_t inputs = 0;
     double input_median_ms = 0, input_p99_ms = 0;
     double wall_ms = 0;
