@@ -124,15 +124,6 @@ Status WindowFrames::run_frame(FrameInput& scripted, double time_step) {
     m_stats.step(m_wall.now(), step.lateness, time_step, step.resumed);
 
     m_input.next_frame(scripted);
-    // How long the player's presses waited for this step.
-    std::uint32_t ticks = SDL_GetTicks();
-    std::span<const std::uint32_t> times = m_input.last_frame_times();
-    std::size_t own = scripted.touches.size() - times.size();
-    for (std::size_t i = 0; i < times.size(); ++i) {
-        if (scripted.touches[own + i].phase == TouchPhase::Began)
-            m_stats.input(static_cast<double>(ticks - times[i]));
-    }
-
     m_draw_this_frame = step.draw && !m_minimized && m_window.drawable_size().width > 0;
     m_drawn = false;
     m_engine.run_frame(scripted, time_step);
