@@ -24,7 +24,8 @@ public:
 WindowFrames::WindowFrames(Engine& engine, SdlWindow& window, SdlDevice& device, Renderer& renderer,
                            Focus focus)
     : m_engine(engine), m_window(window), m_device(device), m_renderer(renderer), m_focus(focus),
-      m_pacer(m_wall), m_input(window.screen()), m_start(m_wall.now()) {
+      m_pacer(m_wall), m_input(window.screen()) {
+    m_stats.reset(m_wall.now(), process_cpu_seconds());
     m_engine.module<WindowDrawModule>().frames = this;
     // The dissolve's picture of the screen: this frame, drawn now if it was not to be.
     m_device.capture = [this] {
@@ -63,7 +64,7 @@ void WindowFrames::wait_for_foreground() {
     // The game waited; it does not race through the time it was away, and that time is no
     // interval between frames.
     m_pacer.restart();
-    m_last_step = m_last_draw = -1;
+    m_stats.gap();
 }
 
 void WindowFrames::pump_events() {
@@ -104,30 +105,23 @@ void WindowFrames::handle_event(const SDL_Event& event) {
     }
 }
 
-void WindowFrames::record_interval(double now, double& last, double& sum, double& squares,
-                                   double& max, std::uint64_t& count) {
-    if (last >= 0) {
-        double ms = (now - last) * 1000.0;
-        sum += ms;
-        squares += ms * ms;
-        max = std::max(max, ms);
-        ++count;
-    }
-    last = now;
-}
-
 Status WindowFrames::run_frame(FrameInput& scripted, double time_step) {
-    // Sleep until the step is due; what happened meanwhile goes into this step.
-    double wait = m_pacer.time_until_due();
-    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    // Wait for the step, taking events as they come (SDL stamps them when it takes them); the
+    // last stretch is slept precisely. What happened meanwhile goes into this step.
+    constexpr double kPrecise = 0.002;
+    for (double wait = m_pacer.time_until_due(); wait > 0; wait = m_pacer.time_until_due()) {
+        int ms = static_cast<int>((wait - kPrecise) * 1000.0);
+        if (ms <= 0) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+            break;
+        }
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, ms)) handle_event(event);
+    }
     pump_events();
 
     FramePacer::Step step = m_pacer.begin_step(time_step);
-    double now = m_wall.now();
-    ++m_stats.steps;
-    if (step.lateness > time_step) ++m_stats.late_steps;
-    if (step.resumed) ++m_stats.hold_ups;
-    record_interval(now, m_last_step, m_step_sum, m_step_squares, m_step_max, m_step_intervals);
+    m_stats.step(m_wall.now(), step.lateness, time_step, step.resumed);
 
     m_input.next_frame(scripted);
     m_draw_this_frame = step.draw && !m_minimized && m_window.drawable_size().width > 0;
@@ -136,10 +130,8 @@ Status WindowFrames::run_frame(FrameInput& scripted, double time_step) {
     if (m_drawn) {
         m_window.present();
         double presented = m_wall.now();
-        ++m_stats.draws;
-        if (m_stats.first_draw_ms < 0) m_stats.first_draw_ms = (presented - m_start) * 1000.0;
-        record_interval(presented, m_last_draw, m_draw_sum, m_draw_squares, m_draw_max,
-                        m_draw_intervals);
+        if (m_first_draw < 0) m_first_draw = presented;
+        m_stats.drawn(presented);
     }
     m_draw_this_frame = false;
     // The step just run told the game it went to the background.
@@ -173,16 +165,10 @@ Texture WindowFrames::draw_now() {
     return m_renderer.read_pixels(target(), ReadArea::Drawable);
 }
 
-FrameStats WindowFrames::stats() const {
-    FrameStats stats = m_stats;
-    auto summarise = [](double sum, double squares, std::uint64_t count, double& mean, double& sd) {
-        if (count == 0) return;
-        mean = sum / static_cast<double>(count);
-        sd = std::sqrt(std::max(0.0, squares / static_cast<double>(count) - mean * mean));
-    };
-    summarise(m_step_sum, m_step_squares, m_step_intervals, stats.step_mean_ms, stats.step_sd_ms);
-    summarise(m_draw_sum, m_draw_squares, m_draw_intervals, stats.draw_mean_ms, stats.draw_sd_ms);
-    stats.step_max_ms = m_step_max;
+FrameStats WindowFrames::take_stats() {
+    double now = m_wall.now(), cpu = process_cpu_seconds();
+    FrameStats stats = m_stats.summary(now, cpu);
+    m_stats.reset(now, cpu);
     return stats;
 }
 
