@@ -444,3 +444,26 @@ TEST_F(PlayerData, VersionIsComparedWithTheRunningApplication) {
 }
 
 } // namespace
+
+// While a replay is watched the game plays on a copy: a quit in the middle stores the player's
+// own record, and putting it back shows the player's balance again.
+TEST_F(PlayerData, ARecordKeptAsideIsWhatTheSavePointsWriteAndComesBack) {
+    PlayerDataManager& manager = Manager();
+    manager.GainJewel(10, {0.5f, 0.5f}, 0);
+    manager.KeepRecordAside();
+    manager.userData.jewel = 0;
+    manager.userData.totalPlayCount = 40;
+    manager.sessionPlayCount = 7;
+    game->engine().quit();
+    game->step();
+    platform::Preferences onDisk(folder);
+    auto record = user_data_from_text(onDisk.get_string("UserData"), "disk");
+    ASSERT_TRUE(record) << record.error().message;
+    EXPECT_EQ(record->jewel, 30);
+    EXPECT_EQ(record->totalPlayCount, 0);
+    manager.PutRecordBack();
+    EXPECT_FALSE(manager.IsRecordKeptAside());
+    EXPECT_EQ(manager.GetJewel(), 30);
+    EXPECT_EQ(manager.GetSessionPlayCount(), 0);
+    EXPECT_EQ(links->texts.back(), 30);
+}
