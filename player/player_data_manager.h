@@ -75,7 +75,9 @@ public:
     bool IsRecordKeptAside() const { return m_kept.has_value(); }
 
     // The record as SaveUserData would write it (the headless `record` command traces this).
-    nlohmann::ordered_json StoredRecordJson() const { return user_data_to_json(userData); }
+    nlohmann::ordered_json StoredRecordJson() const {
+        return user_data_to_json(m_kept ? *m_kept : userData);
+    }
 
     // The catalogue and the jewel counter; null puts back the default, which knows neither.
     void SetLinks(std::unique_ptr<PlayerDataLinks> links);

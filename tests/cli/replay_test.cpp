@@ -358,6 +358,27 @@ TEST_F(Replays, TheResultOffersToWatchThePlayJustMade) {
     EXPECT_EQ(ReplayStore(data / "replays").Newest().size(), 2u) << "watching writes no replay";
 }
 
+// The player's back key in the middle of a watch leaves it for the lobby, with the player's own
+// record back.
+TEST_F(Replays, TheBackKeyEndsAWatch) {
+    ScriptedApp scripted(data);
+    std::string errors;
+    ASSERT_EQ(scripted.Run(kGames[2].script + "frames 150\n", &errors), 0) << errors;
+    const ordered_json own = PlayerDataManager::Instance().StoredRecordJson();
+    ASSERT_EQ(scripted.Run("click " + kPopups +
+                               "PopupGameResult/ButtonWatch\nuntil scene Game 3000\nseconds 8\n",
+                           &errors),
+              0)
+        << errors;
+    ReplayModule& replays = ReplayModule::Of(scripted.app.engine());
+    ASSERT_TRUE(replays.Playing());
+    EXPECT_EQ(PlayerDataManager::Instance().GetJewel(),
+              replays.LastRecorded()->header.record.jewel);
+    ASSERT_EQ(scripted.Run("back\nuntil scene Lobby 3000\n", &errors), 0) << errors;
+    EXPECT_FALSE(replays.Watching());
+    EXPECT_EQ(PlayerDataManager::Instance().StoredRecordJson(), own);
+}
+
 // `tapline window --watch FILE` comes up to the lobby and then watches the file: the same
 // result, on a copy of the record (this player has never played).
 TEST_F(Replays, AReplayFileIsWatchedOnceTheApplicationIsUp) {
