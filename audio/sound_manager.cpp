@@ -1,6 +1,6 @@
 #include "audio/sound_manager.h"
 
-#include "gameplay/object_generator.h"
+#include "app/object_generator.h"
 #include "platform/engine.h"
 
 using platform::AudioSource;

@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "allocation_counter.h"
-#include "app/application.h"
 #include "app/scene_control_manager.h"
 #include "platform/engine.h"
 #include "platform/headless/headless_device.h"
+#include "scenes/application.h"
 
 using namespace platform;
 

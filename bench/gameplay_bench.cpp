@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "allocation_counter.h"
-#include "app/application.h"
 #include "app/scene_control_manager.h"
 #include "gameplay/autoplayer.h"
 #include "gameplay/game_board_manager.h"
@@ -21,6 +20,7 @@
 #include "platform/local/local_services.h"
 #include "player/player_data_manager.h"
 #include "popups/popup_manager.h"
+#include "scenes/application.h"
 #include "songs/song_data.h"
 
 using namespace platform;

@@ -21,7 +21,6 @@
 #include <unistd.h>
 
 #include "allocation_counter.h"
-#include "app/application.h"
 #include "app/scene_control_manager.h"
 #include "lobby/dynamic_scroll.h"
 #include "lobby/song_list_scroll.h"
@@ -32,6 +31,7 @@
 #include "platform/local/local_services.h"
 #include "platform/ui/ui.h"
 #include "popups/popup_manager.h"
+#include "scenes/application.h"
 #include "songs/game_data_manager.h"
 
 namespace {

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/application.h"
 #include "build_number.h"
 #include "cli/game_commands.h"
 #include "cli/lobby_commands.h"
@@ -21,6 +20,7 @@
 #include "platform/headless/headless_runner.h"
 #include "platform/local/local_services.h"
 #include "platform/resources.h"
+#include "scenes/application.h"
 #include "services/global_setting.h"
 #include "songs/check_chart.h"
 

@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 
-#include "app/application.h"
 #include "app/scene_control_manager.h"
 #include "gameplay/autoplayer.h"
 #include "gameplay/game_board_manager.h"
@@ -20,6 +19,7 @@
 #include "player/player_data_manager.h"
 #include "popups/game/popup_game_result.h"
 #include "popups/popup_manager.h"
+#include "scenes/application.h"
 #include "scenes/game_templates.h"
 #include "songs/song_data.h"
 

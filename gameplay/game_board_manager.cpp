@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "app/object_generator.h"
 #include "gameplay/game_manager.h"
 #include "gameplay/note.h"
-#include "gameplay/object_generator.h"
 #include "popups/game/popup_note_tutorial.h"
 #include "popups/popup_manager.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/object_generator.h"
 #include "audio/sound_manager.h"
 #include "gameplay/game_board_manager.h"
-#include "gameplay/object_generator.h"
 #include "gameplay/screen/combo_panel.h"
 #include "gameplay/screen/difficulty_button.h"
 #include "gameplay/screen/judgement_text.h"

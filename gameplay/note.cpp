@@ -1,8 +1,8 @@
 #include "gameplay/note.h"
 
+#include "app/object_generator.h"
 #include "gameplay/game_board_manager.h"
 #include "gameplay/game_manager.h"
-#include "gameplay/object_generator.h"
 #include "player/player_data_manager.h"
 
 using platform::Sequence;

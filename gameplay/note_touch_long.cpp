@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "app/object_generator.h"
 #include "gameplay/game_board_manager.h"
 #include "gameplay/game_manager.h"
-#include "gameplay/object_generator.h"
 #include "platform/engine.h"
 
 using platform::Sequence;

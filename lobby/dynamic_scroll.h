@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/object_generator.h"
+#include "app/object_generator.h"
 #include "platform/engine.h"
 #include "platform/motion/tween.h"
 #include "platform/scene.h"

@@ -1,9 +1,10 @@
 #include "popups/popup_manager.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "app/object_generator.h"
 #include "app/scene_control_manager.h"
-#include "gameplay/object_generator.h"
 #include "platform/engine.h"
 #include "platform/ui/rect_transform.h"
 #include "popups/back_blocking.h"
@@ -85,6 +86,11 @@ void PopupManager::CloseByBackBlock() {
 
 Popup* PopupManager::GetCurrentPopup() const {
     return openedPopupList.empty() ? nullptr : openedPopupList.back().get();
+}
+
+bool PopupManager::IsPopupOpen(const Popup* popup) const {
+    return popup && std::any_of(openedPopupList.begin(), openedPopupList.end(),
+                                [popup](const auto& open) { return open.get() == popup; });
 }
 
 PopupType PopupManager::GetCurrentPopupType() const {

@@ -30,6 +30,9 @@ public:
     void CloseByBackBlock();
     Popup* GetCurrentPopup() const;
     PopupType GetCurrentPopupType() const;
+    // True while `popup` is on the stack. A reward that arrives a frame after its ad is only
+    // granted to a popup that is still open.
+    bool IsPopupOpen(const Popup* popup) const;
     platform::Vec2 GetViewPortPos(const platform::Object& obj) const;
     DynamicCanvasScaler* GetCanvasScaler() const { return canvasScaler.get(); }
     void SetBackBlockBlur();

@@ -3,11 +3,11 @@
 
 #include "app/dont_destory_object.h"
 #include "app/loading.h"
+#include "app/object_generator.h"
 #include "app/scene_control_manager.h"
 #include "app/scene_first_load.h"
 #include "app/scene_loading.h"
 #include "audio/sound_manager.h"
-#include "gameplay/object_generator.h"
 #include "localisation/localizing_string_manager.h"
 #include "platform/audio/audio_source.h"
 #include "platform/camera.h"

@@ -4,6 +4,7 @@
 #include "platform/audio/clip_loader.h"
 #include "platform/engine.h"
 #include "services/game_define.h"
+#include "songs/music_object_name.h"
 
 namespace fs = std::filesystem;
 
@@ -14,7 +15,7 @@ void ContentDownloadManager::awake() {
 }
 
 fs::path ContentDownloadManager::CacheFolder() const {
-    return engine().config().data_folder / std::string(platform::kMusicFolder);
+    return engine().config().data_folder / std::string(tapline::kMusicFolder);
 }
 
 bool ContentDownloadManager::IsExistMusicFile(const std::string& musicName) const {
@@ -22,7 +23,7 @@ bool ContentDownloadManager::IsExistMusicFile(const std::string& musicName) cons
     // each time (it may have arrived since).
     auto known = m_cacheFiles.find(musicName);
     if (known == m_cacheFiles.end()) {
-        auto names = platform::object_name_for(musicName);
+        auto names = tapline::object_name_for(musicName);
         known =
             m_cacheFiles.emplace(musicName, names ? CacheFolder() / names->file_name : fs::path())
                 .first;
@@ -42,7 +43,7 @@ void ContentDownloadManager::FailLater(const std::string& musicName, const std::
 
 void ContentDownloadManager::DownloadMusic(const std::string& musicName, Success success,
                                            Fail fail) {
-    auto names = platform::object_name_for(musicName);
+    auto names = tapline::object_name_for(musicName);
     if (!names) return FailLater(musicName, names.error().message, std::move(fail));
     fs::path folder = CacheFolder();
     std::error_code ec;

@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "app/object_generator.h"
 #include "app/scene_control_manager.h"
-#include "gameplay/object_generator.h"
 #include "platform/engine.h"
 #include "platform/motion/tween.h"
 

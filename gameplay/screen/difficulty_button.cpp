@@ -1,7 +1,7 @@
 #include "gameplay/screen/difficulty_button.h"
 
+#include "app/object_generator.h"
 #include "gameplay/game_manager.h"
-#include "gameplay/object_generator.h"
 
 void DifficultyButton::SetButton(int track, tapline::Difficulty difficulty) {
     trackIndex = track;

@@ -1,6 +1,6 @@
 #include "gameplay/screen/disappear_object.h"
 
-#include "gameplay/object_generator.h"
+#include "app/object_generator.h"
 
 void DisappearObject::on_enable() {
     start_sequence(DisappearCoroutine());

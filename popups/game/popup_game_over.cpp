@@ -5,7 +5,6 @@
 
 #include "gameplay/game_manager.h"
 #include "player/player_data_manager.h"
-#include "popups/game/is_popup_open.h"
 #include "popups/popup_manager.h"
 #include "popups/popup_warning.h"
 #include "services/admob_manager.h"
@@ -67,7 +66,8 @@ void PopupGameOver::ReviveGameByAds() {
     AdMobManager::Instance().ShowRewardAd([self] {
         // The reward arrives a frame later; by then the countdown may have taken the player
         // to the result, and a closed popup revives nothing.
-        if (PopupGameOver* popup = self.get(); IsPopupOpen(popup)) popup->ReviveGame();
+        if (PopupGameOver* popup = self.get(); PopupManager::Instance().IsPopupOpen(popup))
+            popup->ReviveGame();
     });
 }
 

@@ -7,7 +7,6 @@
 #include "audio/sound_manager.h"
 #include "gameplay/game_manager.h"
 #include "player/player_data_manager.h"
-#include "popups/game/is_popup_open.h"
 #include "popups/game/rank_ui.h"
 #include "popups/popup_manager.h"
 #include "services/admob_manager.h"
@@ -133,7 +132,7 @@ void PopupGameResult::SetSongFavorite(bool isOn) {
 void PopupGameResult::GetBonusRewardByAd() {
     platform::Handle<PopupGameResult> self(this);
     AdMobManager::Instance().ShowRewardAd([self] {
-        if (PopupGameResult* popup = self.get(); IsPopupOpen(popup))
+        if (PopupGameResult* popup = self.get(); PopupManager::Instance().IsPopupOpen(popup))
             popup->GetBonusRewardByAdCallback();
     });
 }

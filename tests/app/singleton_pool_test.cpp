@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/mono_singleton.h"
-#include "gameplay/object_generator.h"
+#include "app/object_generator.h"
 #include "platform/camera.h"
 #include "services/global_setting.h"
 #include "tests/support/test_engine.h"

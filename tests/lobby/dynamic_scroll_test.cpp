@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/object_generator.h"
+#include "app/object_generator.h"
 #include "lobby/dynamic_scroll.h"
 #include "platform/ui/ui.h"
 #include "tests/support/test_engine.h"

@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "app/object_generator.h"
 #include "audio/sound_manager.h"
 #include "calibration/scene_sync_rhythm.h"
 #include "cli/lobby_commands.h"
 #include "gameplay/game_manager.h"
-#include "gameplay/object_generator.h"
 #include "lobby/lobby_manager.h"
 #include "lobby/lobby_song_button.h"
 #include "lobby/song_list_scroll.h"

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/application.h"
 #include "app/scene_control_manager.h"
 #include "platform/local/local_services.h"
+#include "scenes/application.h"
 #include "tests/support/test_engine.h"
 
 namespace tapline::testing {

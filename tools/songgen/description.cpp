@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "platform/resources.h"
-#include "platform/services/cloud_storage.h"
+#include "songs/music_object_name.h"
 
 namespace tapline::songgen {
 
@@ -282,7 +282,7 @@ platform::Result<SongDescription> parse_description(std::string_view text,
     const std::map<std::string_view, Handler> handlers = {
         {"name",
          [&](std::string_view v) -> Status {
-             if (auto names = platform::object_name_for(v); !names) return names.error();
+             if (auto names = tapline::object_name_for(v); !names) return names.error();
              song.name = std::string(v);
              return Ok{};
          }},

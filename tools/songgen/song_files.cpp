@@ -5,7 +5,7 @@
 #include <fstream>
 #include <ostream>
 
-#include "platform/services/cloud_storage.h"
+#include "songs/music_object_name.h"
 #include "tools/songgen/arrangement.h"
 #include "tools/songgen/chart_writer.h"
 #include "tools/songgen/render.h"
@@ -20,7 +20,7 @@ namespace {
 // A description's name is checked when it is read; a record made in code is checked here,
 // before any path is built from it.
 platform::Status check_name(const SongDescription& song) {
-    if (auto names = platform::object_name_for(song.name); !names)
+    if (auto names = tapline::object_name_for(song.name); !names)
         return platform::make_error(song.file, names.error().message);
     return platform::Ok{};
 }

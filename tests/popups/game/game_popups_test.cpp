@@ -1,0 +1,210 @@
+// The pause menu, the game-over popup and the resume countdown on the real game scene.
+
+#include "popups/game/popup_game_over.h"
+#include "popups/game/popup_resume_count.h"
+#include "popups/popup_warning.h"
+#include "tests/support/screen_fixture.h"
+
+namespace tapline::testing {
+namespace {
+
+using GamePopups = ScreenTest;
+
+TEST_F(GamePopups, BackKeyPausesAndClosingResumesThroughTheCountdown) {
+    EnterGame(3);
+    StartGame();
+    PressBack();
+    ASSERT_EQ(TopType(), PopupType::PopupGameMenu);
+    EXPECT_TRUE(game().isPauseGame);
+
+    PressBack(); // the back key runs the menu's own close logic
+    ASSERT_EQ(TopType(), PopupType::PopupResumeCount);
+    EXPECT_TRUE(game().isPauseGame);
+    std::string count = std::string(kPopupParent) + "PopupResumeCount/TextResumeCount";
+    EXPECT_EQ(TextAt(count), "3");
+    seconds(1);
+    EXPECT_EQ(TextAt(count), "2");
+    seconds(1);
+    EXPECT_EQ(TextAt(count), "1");
+    EXPECT_TRUE(game().isPauseGame);
+    seconds(1);
+    EXPECT_EQ(TopType(), PopupType::PopupNone);
+    EXPECT_FALSE(game().isPauseGame);
+}
+
+TEST_F(GamePopups, MenuButtonAndResumeButton) {
+    EnterGame(3);
+    StartGame();
+    Click("Canvas/ButtonGameMenu");
+    ASSERT_EQ(TopType(), PopupType::PopupGameMenu);
+    step(kOpenFrames);
+    ClickPopup("PopupGameMenu/ButtonResume");
+    EXPECT_EQ(TopType(), PopupType::PopupResumeCount);
+    seconds(3);
+    EXPECT_FALSE(game().isPauseGame);
+}
+
+TEST_F(GamePopups, BackBlockClosesTheMenuThroughItsCloseLogic) {
+    EnterGame(3);
+    StartGame();
+    PressBack();
+    step(kOpenFrames);
+    popups().CloseByBackBlock();
+    EXPECT_EQ(TopType(), PopupType::PopupResumeCount);
+}
+
+TEST_F(GamePopups, NoMenuInTheFirstGameNorAfterAClear) {
+    EnterGame(0); // this game is the player's first
+    StartGame();
+    PressBack();
+    EXPECT_EQ(TopType(), PopupType::PopupNone);
+    EXPECT_FALSE(game().isPauseGame);
+
+    player().userData.totalPlayCount = 2;
+    game().ClearGame();
+    PressBack();
+    EXPECT_EQ(TopType(), PopupType::PopupNone);
+}
+
+TEST_F(GamePopups, LeavingForTheLobbyDoesNotResume) {
+    EnterGame(3);
+    StartGame();
+    PressBack();
+    step(kOpenFrames);
+    std::size_t countdowns = CountEvents("popup_open", "type", "PopupResumeCount");
+    ClickPopup("PopupGameMenu/ButtonLobby");
+    ASSERT_TRUE(app.RunUntilScene("Lobby"));
+    EXPECT_EQ(CountEvents("popup_open", "type", "PopupResumeCount"), countdowns);
+    EXPECT_GE(CountEvents("music", "op", "remove"), 1u);
+}
+
+TEST_F(GamePopups, RestartLoadsTheGameAgain) {
+    EnterGame(3);
+    StartGame();
+    PressBack();
+    step(kOpenFrames);
+    std::size_t games = CountEvents("scene", "name", "Game");
+    ClickPopup("PopupGameMenu/ButtonRestart");
+    step(5);
+    ASSERT_TRUE(app.RunUntilScene("Game"));
+    EXPECT_EQ(CountEvents("scene", "name", "Game"), games + 1);
+    EXPECT_FALSE(game().isPlayingGame);
+}
+
+TEST(RevivePrice, RisesWithEachGameOverUpToFifty) {
+    const std::pair<int, int> cases[] = {{1, 20}, {2, 30}, {3, 40}, {4, 50}, {5, 50}, {9, 50}};
+    for (auto [gameOvers, price] : cases)
+        EXPECT_EQ(PopupGameOver::RevivePrice(gameOvers), price) << gameOvers << " game overs";
+}
+
+TEST_F(GamePopups, ThirdGameOverCostsFortyAndExactlyFortyRevives) {
+    EnterGame(3);
+    StartGame();
+    for (int i = 0; i < 2; ++i) {
+        ForceGameOver();
+        player().userData.jewel = 100;
+        step(kOpenFrames);
+        ClickPopup("PopupGameOver/ButtonReviveJewel");
+        ASSERT_EQ(TopType(), PopupType::PopupResumeCount);
+        seconds(3);
+    }
+    ForceGameOver();
+    EXPECT_EQ(game().gameOverCount, 3);
+    EXPECT_EQ(TextAt(std::string(kPopupParent) + "PopupGameOver/ButtonReviveJewel/TextPriceJewel"),
+              "40");
+    player().userData.jewel = 40;
+    step(kOpenFrames);
+    ClickPopup("PopupGameOver/ButtonReviveJewel");
+    EXPECT_EQ(player().GetJewel(), 0);
+    EXPECT_EQ(TopType(), PopupType::PopupResumeCount);
+    EXPECT_FLOAT_EQ(game().currentLife, 50);
+    EXPECT_TRUE(game().isPauseGame);
+    seconds(3);
+    EXPECT_FALSE(game().isPauseGame);
+}
+
+TEST_F(GamePopups, OneJewelShortWarnsAndChangesNothing) {
+    EnterGame(3);
+    StartGame();
+    ForceGameOver();
+    player().userData.jewel = 19;
+    step(kOpenFrames);
+    ClickPopup("PopupGameOver/ButtonReviveJewel");
+    EXPECT_EQ(TopType(), PopupType::PopupWarning);
+    EXPECT_EQ(player().GetJewel(), 19);
+    EXPECT_FLOAT_EQ(game().currentLife, 0);
+    EXPECT_TRUE(game().isPauseGame);
+    EXPECT_EQ(popups().openedPopupList.size(), 2u);
+}
+
+TEST_F(GamePopups, CountdownHoldsUnderAWarningAndGoesOnAfterIt) {
+    EnterGame(3);
+    StartGame();
+    ForceGameOver();
+    const std::string count = std::string(kPopupParent) + "PopupGameOver/TextReviveCount";
+    EXPECT_EQ(TextAt(count), "5s");
+    seconds(1);
+    EXPECT_EQ(TextAt(count), "4s");
+    player().userData.jewel = 0;
+    ClickPopup("PopupGameOver/ButtonReviveJewel");
+    ASSERT_EQ(TopType(), PopupType::PopupWarning);
+    seconds(3);
+    EXPECT_EQ(TextAt(count), "4s");
+    EXPECT_EQ(popups().openedPopupList.front()->type, PopupType::PopupGameOver);
+
+    step(kOpenFrames);
+    ClickPopup("PopupWarning/ButtonClose");
+    ASSERT_EQ(TopType(), PopupType::PopupGameOver);
+    seconds(1);
+    EXPECT_EQ(TextAt(count), "3s");
+    seconds(3);
+    EXPECT_EQ(TopType(), PopupType::PopupGameResult);
+}
+
+TEST_F(GamePopups, UncoveredCountdownOpensTheResultAfterFiveSeconds) {
+    EnterGame(3);
+    StartGame();
+    ForceGameOver();
+    step(249);
+    EXPECT_EQ(TopType(), PopupType::PopupGameOver);
+    EXPECT_EQ(TextAt(std::string(kPopupParent) + "PopupGameOver/TextReviveCount"), "1s");
+    step(1);
+    EXPECT_EQ(TopType(), PopupType::PopupGameResult);
+    EXPECT_FALSE(game().isClearGame);
+}
+
+TEST_F(GamePopups, WatchingAVideoRevives) {
+    EnterGame(3);
+    StartGame();
+    ForceGameOver();
+    player().userData.jewel = 0;
+    step(kOpenFrames);
+    ClickPopup("PopupGameOver/ButtonReviveAd");
+    seconds(1.5f); // the video plays to its end; the reward comes the frame after
+    ASSERT_EQ(TopType(), PopupType::PopupResumeCount);
+    EXPECT_FLOAT_EQ(game().currentLife, 50);
+    EXPECT_EQ(player().GetJewel(), 0);
+}
+
+TEST_F(GamePopups, GameOverPopupRefusesTheBackKeyAndTheBackBlock) {
+    EnterGame(3);
+    StartGame();
+    ForceGameOver();
+    step(kOpenFrames);
+    PressBack();
+    popups().CloseByBackBlock();
+    EXPECT_EQ(TopType(), PopupType::PopupGameOver);
+}
+
+TEST_F(GamePopups, GivingUpShowsTheResult) {
+    EnterGame(3);
+    StartGame();
+    ForceGameOver();
+    step(kOpenFrames);
+    ClickPopup("PopupGameOver/ButtonResult");
+    EXPECT_EQ(TopType(), PopupType::PopupGameResult);
+    EXPECT_EQ(popups().openedPopupList.size(), 1u);
+}
+
+} // namespace
+} // namespace tapline::testing
