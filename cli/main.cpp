@@ -85,7 +85,7 @@ int RunHeadless(std::vector<std::string> args, const CommonOptions& common) {
             screen = {w, h};
         } else if (arg == "--fps" || arg == "--max-frames") {
             auto v = value();
-            auto n = v ? platform::HeadlessRunner::parse_count(*v, arg)
+            auto n = v ? platform::ScriptRunner::parse_count(*v, arg)
                        : platform::Result<long long>(platform::Error{arg + " needs a value"});
             if (!n || (arg == "--fps" && (*n < 1 || *n > 1000)))
                 return BadArguments(arg + " takes a whole number" +
