@@ -1,0 +1,199 @@
+#include "platform/web/web_runner.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <emscripten/html5_webgl.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/desktop/logical_screen.h"
+
+namespace {
+platform::WebRunner* g_runner = nullptr; // the page's events reach the one runner
+constexpr std::size_t kFrameTimesKept = 4096;
+} // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void tapline_page_leaving() {
+    if (g_runner) g_runner->page_leaving();
+}
+
+namespace platform {
+
+namespace {
+
+class BrowserClock final : public PaceClock {
+public:
+    double now() override { return emscripten_get_now() / 1000.0; }
+};
+
+// clang-format off
+EM_JS(void, tapline_watch_page_leaving, (), {
+    window.addEventListener("pagehide", function (event) {
+        if (!event.persisted) _tapline_page_leaving();
+    });
+});
+
+EM_JS(void, tapline_store_now, (), {
+    tapline.storeNow();
+});
+
+EM_JS(void, tapline_page_stopped, (int reason), {
+    tapline.stopped(reason);
+});
+// clang-format on
+
+EM_BOOL on_visibility(int, const EmscriptenVisibilityChangeEvent* e, void* data) {
+    static_cast<WebRunner*>(data)->page_visibility(e->hidden);
+    return EM_FALSE;
+}
+
+EM_BOOL on_resize(int, const EmscriptenUiEvent*, void* data) {
+    *static_cast<bool*>(data) = true;
+    return EM_FALSE;
+}
+
+EM_BOOL on_context_lost(int, const void*, void*) {
+    tapline_page_stopped(2);
+    return EM_TRUE;
+}
+
+} // namespace
+
+WebRunner::WebRunner(Engine& engine, WebDevice& device, WebRunnerOptions options)
+    : m_engine(engine), m_device(device), m_options(std::move(options)),
+      m_clock(std::make_unique<BrowserClock>()), m_pacer(*m_clock) {
+    update_layout();
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.majorVersion = 2;
+    attributes.minorVersion = 0;
+    attributes.alpha = EM_FALSE;
+    attributes.depth = EM_FALSE;
+    attributes.stencil = EM_TRUE;
+    attributes.antialias = EM_FALSE;
+    attributes.premultipliedAlpha = EM_FALSE;
+    // Kept, so that a capture of the screen (the dissolve transition) reads what was drawn.
+    attributes.preserveDrawingBuffer = EM_TRUE;
+    m_context = emscripten_webgl_create_context(m_options.canvas.c_str(), &attributes);
+    if (m_context <= 0) {
+        std::fprintf(stderr, "tapline: this browser cannot draw with WebGL 2\n");
+        tapline_page_stopped(3);
+    } else {
+        emscripten_webgl_make_context_current(m_context);
+        emscripten_set_webglcontextlost_callback(
+            m_options.canvas.c_str(), nullptr, EM_FALSE,
+            reinterpret_cast<em_webgl_context_callback>(&on_context_lost));
+    }
+
+    m_input = std::make_unique<WebInput>(m_options.canvas, m_layout);
+    m_audio = std::make_unique<WebAudioOutput>(m_engine);
+    m_input->on_gesture = [this] { m_audio->start_from_gesture(); };
+    emscripten_set_visibilitychange_callback(this, EM_FALSE, on_visibility);
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &m_layout_dirty, EM_FALSE,
+                                   on_resize);
+    tapline_watch_page_leaving();
+    m_frame_times.reserve(kFrameTimesKept);
+    g_runner = this;
+}
+
+WebRunner::~WebRunner() {
+    stop();
+    g_runner = nullptr;
+    if (m_context > 0) emscripten_webgl_destroy_context(m_context);
+}
+
+void WebRunner::start() {
+    if (m_running || m_context <= 0) return;
+    m_running = true;
+    emscripten_set_main_loop_arg(&WebRunner::animation_frame, this, 0, 0);
+}
+
+void WebRunner::stop() {
+    if (!m_running) return;
+    m_running = false;
+    emscripten_cancel_main_loop();
+}
+
+void WebRunner::animation_frame(void* self) {
+    static_cast<WebRunner*>(self)->frame();
+}
+
+void WebRunner::update_layout() {
+    double css_w = 0, css_h = 0;
+    emscripten_get_element_css_size(m_options.canvas.c_str(), &css_w, &css_h);
+    const ScreenSize css{std::max(1, static_cast<int>(std::lround(css_w))),
+                         std::max(1, static_cast<int>(std::lround(css_h)))};
+    const double ratio = std::min(emscripten_get_device_pixel_ratio(), m_options.max_pixel_ratio);
+    const WebDrawTarget target{std::max(1, static_cast<int>(std::lround(css_w * ratio))),
+                               std::max(1, static_cast<int>(std::lround(css_h * ratio)))};
+    if (target.width != m_target.width || target.height != m_target.height)
+        emscripten_set_canvas_element_size(m_options.canvas.c_str(), target.width, target.height);
+    m_target = target;
+    m_layout.css = css;
+    m_layout.logical = logical_screen_for(m_options.configured, css);
+    m_device.set_screen_size(m_layout.logical);
+    if (m_input) m_input->mapper().set_screen(m_layout.logical);
+    m_layout_dirty = false;
+}
+
+void WebRunner::step() {
+    m_input->mapper().next_frame(m_frame_input);
+    m_engine.run_frame(m_frame_input, kStep);
+}
+
+void WebRunner::frame() {
+    if (m_device.quit_requested() || m_engine.quit_done()) {
+        stop();
+        tapline_store_now();
+        tapline_page_stopped(1);
+        return;
+    }
+    if (m_hidden) return;
+    const double began = emscripten_get_now();
+    if (m_layout_dirty) update_layout();
+    int steps = 0;
+    while (m_pacer.time_until_due() <= 0 && !m_engine.quit_done()) {
+        const FramePacer::Step due = m_pacer.begin_step(kStep);
+        step();
+        ++steps;
+        // Drawn when caught up, or after a run of undrawn steps; the rest waits for the next
+        // animation frame, so a slow machine still sees the game move.
+        if (due.draw) break;
+    }
+    if (steps == 0) return; // nothing new to show: the canvas keeps the last frame
+    if (draw) draw(m_engine, m_target);
+    const double spent = emscripten_get_now() - began;
+    if (m_frame_times.size() < kFrameTimesKept)
+        m_frame_times.push_back(spent);
+    else
+        m_frame_times[m_next_time++ % kFrameTimesKept] = spent;
+}
+
+void WebRunner::page_visibility(bool hidden) {
+    if (hidden == m_hidden) return;
+    m_hidden = hidden;
+    m_engine.queue_application_event(hidden ? ApplicationEvent::Background
+                                            : ApplicationEvent::Foreground);
+    if (hidden) {
+        m_input->mapper().release_all(static_cast<std::uint32_t>(emscripten_get_now()));
+        // Now, not in a later animation frame: a hidden page gets none, and may be frozen.
+        m_pacer.begin_step(kStep);
+        step();
+        m_audio->suspend();
+        tapline_store_now();
+    } else {
+        m_audio->resume();
+    }
+}
+
+void WebRunner::page_leaving() {
+    if (m_engine.quit_done()) return;
+    m_engine.queue_application_event(ApplicationEvent::Quit);
+    m_pacer.begin_step(kStep);
+    step();
+    stop();
+    tapline_store_now();
+}
+
+} // namespace platform

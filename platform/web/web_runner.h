@@ -1,0 +1,94 @@
+#pragma once
+// The browser backend's frame loop. The page's animation frames pace the game's fixed 1/50 s
+// steps to the browser's clock through the shared FramePacer (late steps are caught up in game
+// time, then drawn once; after a long hold-up the game resumes instead of racing). Input is
+// gathered per step. The canvas fills the page in portrait and is letterboxed to 9:16 on a
+// landscape screen (the page's style sheet); the game sees the logical screen of its shape.
+//
+// A hidden page is the application in the background, a shown one in the foreground; the
+// step that carries a change runs at once, so its save points run before the browser may
+// freeze or discard the page, and the player's data is then stored. Leaving the page is a quit.
+// A quit stops the game: a tab cannot be closed by the page, so the page says so instead.
+//
+// Left out: frame interpolation between steps, WebGL context loss (the page asks for a reload).
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/frame_pacer.h"
+#include "platform/engine.h"
+#include "platform/web/web_audio.h"
+#include "platform/web/web_device.h"
+#include "platform/web/web_input.h"
+
+namespace platform {
+
+struct WebRunnerOptions {
+    // The screen the game is laid out for; other shapes widen or heighten it.
+    ScreenSize configured{720, 1280};
+    std::string canvas = "#canvas";
+    // Device pixels per CSS pixel are capped: phones reach 3 to 4, which costs fill rate and
+    // shows little.
+    double max_pixel_ratio = 2.0;
+};
+
+// What a drawn frame is drawn into: the canvas's drawing buffer in device pixels.
+struct WebDrawTarget {
+    int width = 0;
+    int height = 0;
+};
+
+class WebRunner {
+public:
+    static constexpr double kStep = 1.0 / 50.0;
+
+    WebRunner(Engine& engine, WebDevice& device, WebRunnerOptions options);
+    ~WebRunner();
+    WebRunner(const WebRunner&) = delete;
+    WebRunner& operator=(const WebRunner&) = delete;
+
+    // Draws the engine's current state; called once per animation frame that ran steps.
+    std::function<void(Engine&, WebDrawTarget)> draw;
+
+    // Starts the animation-frame loop and returns; the page keeps it running.
+    void start();
+
+    // For the page's hooks (tests and tools).
+    const CanvasLayout& layout() const { return m_layout; }
+    WebDrawTarget target() const { return m_target; }
+    // Milliseconds of work (steps and draw) of recent animation frames that ran a step.
+    const std::vector<double>& frame_times() const { return m_frame_times; }
+    std::uint64_t steps() const { return m_pacer.steps(); }
+
+    // The page's events.
+    void page_visibility(bool hidden);
+    void page_leaving();
+
+private:
+    static void animation_frame(void* self);
+    void frame();
+    void step();
+    void update_layout();
+    void stop();
+
+    Engine& m_engine;
+    WebDevice& m_device;
+    WebRunnerOptions m_options;
+    CanvasLayout m_layout;
+    WebDrawTarget m_target;
+    bool m_layout_dirty = true;
+    std::unique_ptr<WebInput> m_input;
+    std::unique_ptr<WebAudioOutput> m_audio;
+    std::unique_ptr<PaceClock> m_clock;
+    FramePacer m_pacer;
+    FrameInput m_frame_input;
+    std::vector<double> m_frame_times;
+    std::size_t m_next_time = 0;
+    bool m_running = false;
+    bool m_hidden = false;
+    int m_context = 0;
+};
+
+} // namespace platform
