@@ -28,7 +28,9 @@ std::string make_chart_text(int note_count) {
         track.notes.push_back({label, time, hold ? 0.125f : 0.0f});
         time += hold ? 0.375f : 0.137f;
     }
-    SongNoteData chart{{140, "Benchmark"}, {std::move(track)}};
+    SongNoteData chart;
+    chart.header = {140, "Benchmark"};
+    chart.tracks.push_back(std::move(track));
     return platform::to_record_json(chart).dump(2);
 }
 

@@ -96,6 +96,14 @@ public:
 };
 
 // Twenty notes a second of every kind (a hold now and then, with room behind it).
+// A chart of one track. Built field by field: GCC 12 warns falsely about the temporaries of a
+// nested braced initialiser here.
+tapline::SongNoteData ChartOf(const tapline::SongNoteTrack& track) {
+    tapline::SongNoteData chart;
+    chart.tracks.push_back(track);
+    return chart;
+}
+
 tapline::SongNoteData DenseChart(int count) {
     tapline::SongNoteTrack track{"Hard", {}};
     const char* pattern[] = {"F0", "F0", "C0", "F0", "D0", "F0", "E0", "F0"};
@@ -160,7 +168,7 @@ void BM_WholeThreeMinuteGame(benchmark::State& state) {
             {pattern[i % 7], 1 + 0.4f * static_cast<float>(i), i % 7 == 4 ? 0.2f : 0});
     double gameSeconds = 0;
     for (auto _ : state) {
-        GameSession session({{}, {track}});
+        GameSession session(ChartOf(track));
         session.NewGame();
         int frames = 0;
         auto start = std::chrono::steady_clock::now();
@@ -187,7 +195,7 @@ void BM_HundredGamesLiveObjects(benchmark::State& state) {
     for (int i = 0; i < 20; ++i)
         track.notes.push_back({i % 3 ? "F0" : "C0", 1 + 0.25f * static_cast<float>(i), 0});
     for (auto _ : state) {
-        GameSession session({{}, {track}});
+        GameSession session(ChartOf(track));
         std::vector<std::size_t> live;
         int results = 0;
         for (int game = 0; game < 100; ++game) {

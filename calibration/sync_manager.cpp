@@ -25,7 +25,7 @@ std::string SyncManager::FormatDelay(float value) {
     const unsigned long long magnitude = static_cast<unsigned long long>(std::llabs(hundredths));
     std::string whole = std::to_string(magnitude / 100);
     for (std::size_t at = whole.size(); at > 3; at -= 3)
-        whole.insert(at - 3, ",");
+        whole.insert(at - 3, 1, ',');
     const unsigned long long cents = magnitude % 100;
     return std::string(hundredths < 0 ? "-" : "") + whole + "." + (cents < 10 ? "0" : "") +
            std::to_string(cents);

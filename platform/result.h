@@ -3,6 +3,7 @@
 // file (or resource path) and the problem, ready to show a person.
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -42,5 +43,8 @@ using Status = Result<Ok>;
 inline Error make_error(std::string where, std::string what) {
     return Error{std::move(where) + ": " + std::move(what)};
 }
+
+// The text in double quotes for a message, control characters shown as \xNN.
+std::string quote_for_message(std::string_view text);
 
 } // namespace platform

@@ -48,7 +48,7 @@ bool iequals(std::string_view a, std::string_view b) {
 } // namespace
 
 Result<fs::path> file_from_address(std::string_view address) {
-    const std::string quoted = "\"" + std::string(address) + "\"";
+    const std::string quoted = quote_for_message(address);
     if (address.empty()) return Error{"empty address"};
     std::string_view rest = address;
     const std::string_view scheme = scheme_of(address);

@@ -45,7 +45,7 @@ struct Transfer {
 };
 
 std::string quoted(const fs::path& path) {
-    return "\"" + path.string() + "\"";
+    return quote_for_message(path.string());
 }
 
 DownloadResult failure(const Transfer& t, DownloadFailure kind, const std::string& reason) {

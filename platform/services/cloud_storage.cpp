@@ -73,20 +73,6 @@ std::string lowercase(std::string_view text) {
 
 } // namespace
 
-std::string quote_for_message(std::string_view text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (is_control(c)) {
-            out += "\\x";
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 15]);
-        } else {
-            out.push_back(static_cast<char>(c));
-        }
-    }
-    return out + "\"";
-}
-
 std::string percent_encode(std::string_view text) {
     std::string out;
     for (unsigned char c : text) {

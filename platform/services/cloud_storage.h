@@ -135,7 +135,5 @@ Result<std::string> bucket_object_url(std::string_view base, std::string_view ob
 
 // Percent-encodes every byte but the unreserved ones (A-Z a-z 0-9 - . _ ~): one path segment.
 std::string percent_encode(std::string_view text);
-// The text in double quotes for a message, control characters shown as \xNN.
-std::string quote_for_message(std::string_view text);
 
 } // namespace platform

@@ -49,9 +49,10 @@ TEST(ChartRead, MissingKeysKeepTheirDefaults) {
 }
 
 TEST(ChartRead, WrittenRecordsReadBackTheSame) {
-    SongNoteData chart{
-        {90, "Round trip"},
-        {{"Crazy", {{"F0", 0.25f, 0}, {"G0", 0.5f, 0.75f}}}, {"Normal", {{"E0", 3.0f, 0}}}}};
+    SongNoteData chart;
+    chart.header = {90, "Round trip"};
+    chart.tracks = {{"Crazy", {{"F0", 0.25f, 0}, {"G0", 0.5f, 0.75f}}},
+                    {"Normal", {{"E0", 3.0f, 0}}}};
     std::string text = platform::to_record_json(chart).dump();
     EXPECT_EQ(text.substr(0, 40), R"({"header":{"BPM":90,"name":"Round trip"})");
     auto loaded = read_chart(text, "written.json");

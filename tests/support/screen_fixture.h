@@ -26,7 +26,6 @@ inline constexpr int kOpenFrames = 20;
 class ScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureGamePopups();
         ASSERT_TRUE(app.RunUntilScene("Lobby"));
         popups().CloseAllPopup(); // the first run's tutorial blocker
     }
@@ -99,22 +98,6 @@ protected:
     }
 
     GameApp app;
-
-private:
-    // The game's popups are registered with the popup list by the managers' templates; a
-    // build that has not joined them yet gets them here, so these tests run either way.
-    void EnsureGamePopups() {
-        PopupList& list = PopupList::Instance();
-        if (list.GetPopup(PopupType::PopupGameMenu)) return;
-        PopupTemplates templates(engine());
-        RegisterGamePopups(templates);
-        for (auto [type, name] : {std::pair{PopupType::PopupNoteTutorial, "PopupNoteTutorial"},
-                                  std::pair{PopupType::PopupGameMenu, "PopupGameMenu"},
-                                  std::pair{PopupType::PopupGameOver, "PopupGameOver"},
-                                  std::pair{PopupType::PopupResumeCount, "PopupResumeCount"},
-                                  std::pair{PopupType::PopupGameResult, "PopupGameResult"}})
-            list.dicPopupList[type] = *engine().find_template(name);
-    }
 };
 
 } // namespace tapline::testing

@@ -138,7 +138,7 @@ TEST_F(AnimatorTest, LoopingStateFiresItsEventsOnEveryPass) {
          .events = {{0.0f, note("on")}, {0.06f, note("off")}}});
     const std::uint64_t base = frame();
     auto at = [&](const char* what, int frames) {
-        return what + ("@" + std::to_string(base + frames));
+        return std::string(what) + "@" + std::to_string(base + frames);
     };
     t.step(10); // 0.2 s of the state: two passes and the start of a third
     EXPECT_EQ(log, (std::vector<std::string>{at("on", 1), at("off", 3), at("on", 5), at("off", 8),

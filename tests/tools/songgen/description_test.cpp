@@ -27,7 +27,7 @@ tutorial: yes
 
 // `text` with the line of `key` replaced by `line` (or, with an empty `line`, removed).
 std::string replace_line(std::string text, std::string_view key, std::string_view line) {
-    const std::size_t at = text.find("\n" + std::string(key) + ":");
+    const std::size_t at = text.find(std::string("\n").append(key).append(":"));
     const std::size_t end = text.find('\n', at + 1);
     text.replace(at + 1, end - at, line.empty() ? "" : std::string(line) + "\n");
     return text;
