@@ -16,6 +16,7 @@
 #include "cli/play_commands.h"
 #include "cli/service_commands.h"
 #include "cli/simulate.h"
+#include "cli/window_command.h"
 #include "platform/headless/headless_device.h"
 #include "platform/headless/headless_runner.h"
 #include "platform/local/local_services.h"
@@ -27,8 +28,10 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tapline [headless|check-chart|simulate] [options]\n"
+    "usage: tapline [window|headless|check-chart|simulate] [options]\n"
     "  tapline                       play in a window (the headless demo without a display)\n"
+    "  tapline window [--script FILE|-] [--size WxH] [--screen WxH] [--trace FILE]\n"
+    "                 [--audio-out FILE.wav] [--watch REPLAY]\n"
     "  tapline headless [--script FILE|-] [--demo] [--screen WxH] [--fps N] [--max-frames N]\n"
     "  tapline check-chart FILE...    check note charts\n"
     "  tapline simulate --chart CHART.json --track N (--replay REPLAY.json | --autoplay)\n"
@@ -148,6 +151,7 @@ int main(int argc, char** argv) {
 
     if (command == "headless") return RunHeadless(args, *common);
     if (command == "simulate") return RunSimulate(args, *common);
+    if (command == "window") return RunWindow(args, *common);
     if (command == "check-chart") return tapline::run_check_chart(args, std::cout, std::cerr);
     if (command == "--version" || command == "version") {
         std::filesystem::path config = FindAssetsFolder(*common) / "config.json.android";
@@ -164,11 +168,8 @@ int main(int argc, char** argv) {
     }
     if (command.empty()) {
         if (!args.empty()) return BadArguments("unknown option " + args.front());
-        const char* display = std::getenv("DISPLAY");
-        std::fprintf(stderr, "tapline: %s; running the headless demo\n",
-                     display && *display ? "the desktop window is not part of this build yet"
-                                         : "no display available");
-        return RunHeadless({"--demo"}, *common);
+        int code = RunWindow({}, *common, WindowFallback::HeadlessDemo);
+        return code == kNoWindow ? RunHeadless({"--demo"}, *common) : code;
     }
     return BadArguments("unknown command " + command);
 }
