@@ -4,8 +4,6 @@
 
 #include <emscripten.h>
 
-#include <GLES3/gl3.h>
-
 #include <cstdio>
 #include <memory>
 
@@ -79,14 +77,12 @@ int main() {
     engine.module<platform::CloudStorageModule>().set_storage(
         std::make_unique<platform::WebCloudStorage>(engine));
 
-    g_page->runner =
-        std::make_unique<platform::WebRunner>(engine, deviceRef, platform::WebRunnerOptions{});
+    platform::WebRunnerOptions options;
+    // Cut down at build time to what the game can show (see web/CMakeLists.txt).
+    options.fonts = {{"/fonts/korean.otf", "", nullptr}, {"/fonts/latin.ttf", "", nullptr}};
+    g_page->runner = std::make_unique<platform::WebRunner>(engine, deviceRef, options);
     platform::WebRunner& runner = *g_page->runner;
-    runner.draw = [](platform::Engine&, platform::WebDrawTarget target) {
-        glViewport(0, 0, target.width, target.height);
-        glClearColor(0.06f, 0.07f, 0.13f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-    };
+    if (!runner.ready()) return 1;
     platform::install_page_hooks(engine, runner);
     if (auto started = StartApplication(engine); !started) {
         std::fprintf(stderr, "tapline: %s\n", started.error().message.c_str());

@@ -5,10 +5,10 @@
 //
 // Storage: /data is an IDBFS folder, filled from IndexedDB before the game starts. Every file
 // the game replaces there (the record is written to a temporary file and renamed over the old
-// one) is copied back at once, every other write within a second; one copy is one IndexedDB
-// transaction, so what is stored is always a whole earlier state of the folder, never half of
-// one. When IndexedDB cannot be read the game runs on without keeping anything, and never
-// writes over what IndexedDB holds.
+// one) is copied back at once, every other write (logs, downloads) within a second; one copy is
+// one IndexedDB transaction, so what is stored is always a whole earlier state of the folder,
+// never half of one. When IndexedDB cannot be read the game runs on without keeping anything,
+// and never writes over what IndexedDB holds.
 
 var tapline = (function () {
   var traceLimit = 20000;
@@ -129,14 +129,14 @@ var tapline = (function () {
         rename(from, to);
         if (inData(to)) setTimeout(storage.sync, 0);
       };
-      var close = FS.close;
-      FS.close = function (stream) {
-        var written = stream && (stream.flags & 3) !== 0 && inData(stream.path);
-        close(stream);
-        if (written) {
+      var write = FS.write;
+      FS.write = function (stream) {
+        var written = write.apply(null, arguments);
+        if (stream && inData(stream.path)) {
           api.storage.pending = true;
           storage.soon();
         }
+        return written;
       };
     },
   };

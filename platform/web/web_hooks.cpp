@@ -2,9 +2,13 @@
 
 #include <emscripten.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 
+#include "platform/camera.h"
 #include "platform/desktop/logical_screen.h"
+#include "platform/ui/pointer_collider.h"
 #include "platform/ui/rect_transform.h"
 
 namespace {
@@ -20,6 +24,43 @@ namespace {
 const char* answer(const nlohmann::json& value) {
     g_answer = value.dump();
     return g_answer.c_str();
+}
+
+// The world camera drawn last, which is the one a world object is clicked through.
+const Camera* top_world_camera(Engine& engine) {
+    const Camera* top = nullptr;
+    std::function<void(Object&)> visit = [&](Object& object) {
+        for (const auto& component : object.components())
+            if (auto* camera = dynamic_cast<const Camera*>(component.get());
+                camera && camera->is_active_and_enabled() && camera->space == CameraSpace::World &&
+                (!top || camera->depth >= top->depth))
+                top = camera;
+        for (std::size_t i = 0; i < object.child_count(); ++i)
+            visit(object.child(i));
+    };
+    engine.for_each_loaded_scene([&](const Scene& scene) {
+        for (const auto& root : scene.roots())
+            visit(*root);
+    });
+    return top;
+}
+
+// The element's rectangle on the logical screen: a UI element's own, a world object's
+// clickable box (or its position alone) through the world camera.
+std::optional<Rect> screen_rect_of(Engine& engine, Object& object) {
+    if (auto* rect = object.get_component<RectTransform>()) return rect->screen_rect();
+    const Camera* camera = top_world_camera(engine);
+    if (!camera) return std::nullopt;
+    Vec2 half;
+    Vec2 center;
+    if (auto* collider = object.get_component<PointerCollider>()) {
+        half = collider->size() * 0.5f;
+        center = collider->center();
+    }
+    const Vec3 low = camera->world_to_screen(object.transform_point(center - half));
+    const Vec3 high = camera->world_to_screen(object.transform_point(center + half));
+    return Rect{std::min(low.x, high.x), std::min(low.y, high.y), std::abs(high.x - low.x),
+                std::abs(high.y - low.y)};
 }
 
 } // namespace
@@ -38,10 +79,10 @@ using platform::answer;
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tapline_hook_rect(const char* path) {
     if (!g_engine || !g_runner) return answer(nullptr);
     platform::Object* object = g_engine->find_object(path);
-    auto* rect = object ? object->get_component<platform::RectTransform>() : nullptr;
-    if (!rect) return answer(nullptr);
+    const auto found = object ? platform::screen_rect_of(*g_engine, *object) : std::nullopt;
+    if (!found) return answer(nullptr);
     const platform::CanvasLayout& layout = g_runner->layout();
-    const platform::Rect r = rect->screen_rect();
+    const platform::Rect r = *found;
     const platform::Vec2 top_left =
         platform::screen_to_window({r.x, r.y + r.height}, layout.css, layout.logical);
     const platform::Vec2 bottom_right =
@@ -56,11 +97,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tapline_hook_rect(const char* path) 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tapline_hook_layout() {
     if (!g_runner) return answer(nullptr);
     const platform::CanvasLayout& layout = g_runner->layout();
-    const platform::WebDrawTarget target = g_runner->target();
+    const platform::RenderTarget& target = g_runner->target();
+    nlohmann::json stats = nullptr;
+    if (const platform::RenderStats* s = g_runner->render_stats())
+        stats = {{"drawCalls", s->draw_calls}, {"vertices", s->vertices}, {"glyphs", s->glyphs}};
     return answer({{"css", {layout.css.width, layout.css.height}},
                    {"logical", {layout.logical.width, layout.logical.height}},
                    {"buffer", {target.width, target.height}},
-                   {"steps", g_runner->steps()}});
+                   {"steps", g_runner->steps()},
+                   {"render", stats}});
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tapline_hook_frame_times() {

@@ -43,6 +43,16 @@ EM_JS(void, tapline_page_stopped, (int reason), {
 });
 // clang-format on
 
+// Draws in the engine's render step (see WebRunner::paint_in_frame).
+class WebDrawModule final : public EngineModule {
+public:
+    explicit WebDrawModule(Engine&) {}
+    void render() override {
+        if (runner) runner->paint_in_frame();
+    }
+    WebRunner* runner = nullptr;
+};
+
 EM_BOOL on_visibility(int, const EmscriptenVisibilityChangeEvent* e, void* data) {
     static_cast<WebRunner*>(data)->page_visibility(e->hidden);
     return EM_FALSE;
@@ -73,8 +83,8 @@ WebRunner::WebRunner(Engine& engine, WebDevice& device, WebRunnerOptions options
     attributes.stencil = EM_TRUE;
     attributes.antialias = EM_FALSE;
     attributes.premultipliedAlpha = EM_FALSE;
-    // Kept, so that a capture of the screen (the dissolve transition) reads what was drawn.
-    attributes.preserveDrawingBuffer = EM_TRUE;
+    // A capture of the screen draws again if need be, within the same animation frame.
+    attributes.preserveDrawingBuffer = EM_FALSE;
     m_context = emscripten_webgl_create_context(m_options.canvas.c_str(), &attributes);
     if (m_context <= 0) {
         std::fprintf(stderr, "tapline: this browser cannot draw with WebGL 2\n");
@@ -84,7 +94,20 @@ WebRunner::WebRunner(Engine& engine, WebDevice& device, WebRunnerOptions options
         emscripten_set_webglcontextlost_callback(
             m_options.canvas.c_str(), nullptr, EM_FALSE,
             reinterpret_cast<em_webgl_context_callback>(&on_context_lost));
+        auto renderer = Renderer::create(RendererOptions{m_options.fonts});
+        if (renderer) {
+            m_renderer = std::move(*renderer);
+        } else {
+            std::fprintf(stderr, "tapline: %s\n", renderer.error().message.c_str());
+            tapline_page_stopped(3);
+        }
     }
+    m_engine.module<WebDrawModule>().runner = this;
+    m_device.set_capture([this]() -> Texture {
+        if (!m_renderer) return {};
+        if (!m_drawn) paint();
+        return m_renderer->read_pixels(m_target);
+    });
 
     m_input = std::make_unique<WebInput>(m_options.canvas, m_layout);
     m_audio = std::make_unique<WebAudioOutput>(m_engine);
@@ -100,11 +123,14 @@ WebRunner::WebRunner(Engine& engine, WebDevice& device, WebRunnerOptions options
 WebRunner::~WebRunner() {
     stop();
     g_runner = nullptr;
+    m_engine.module<WebDrawModule>().runner = nullptr;
+    m_device.set_capture(nullptr);
+    m_renderer.reset();
     if (m_context > 0) emscripten_webgl_destroy_context(m_context);
 }
 
 void WebRunner::start() {
-    if (m_running || m_context <= 0) return;
+    if (m_running || !m_renderer) return;
     m_running = true;
     emscripten_set_main_loop_arg(&WebRunner::animation_frame, this, 0, 0);
 }
@@ -125,13 +151,14 @@ void WebRunner::update_layout() {
     const ScreenSize css{std::max(1, static_cast<int>(std::lround(css_w))),
                          std::max(1, static_cast<int>(std::lround(css_h)))};
     const double ratio = std::min(emscripten_get_device_pixel_ratio(), m_options.max_pixel_ratio);
-    const WebDrawTarget target{std::max(1, static_cast<int>(std::lround(css_w * ratio))),
-                               std::max(1, static_cast<int>(std::lround(css_h * ratio)))};
-    if (target.width != m_target.width || target.height != m_target.height)
-        emscripten_set_canvas_element_size(m_options.canvas.c_str(), target.width, target.height);
-    m_target = target;
+    const int width = std::max(1, static_cast<int>(std::lround(css_w * ratio)));
+    const int height = std::max(1, static_cast<int>(std::lround(css_h * ratio)));
+    if (width != m_target.width || height != m_target.height)
+        emscripten_set_canvas_element_size(m_options.canvas.c_str(), width, height);
     m_layout.css = css;
     m_layout.logical = logical_screen_for(m_options.configured, css);
+    // The logical screen has the canvas's shape, so it fills the drawing buffer.
+    m_target = letterbox(m_layout.logical, width, height);
     m_device.set_screen_size(m_layout.logical);
     if (m_input) m_input->mapper().set_screen(m_layout.logical);
     m_layout_dirty = false;
@@ -139,7 +166,18 @@ void WebRunner::update_layout() {
 
 void WebRunner::step() {
     m_input->mapper().next_frame(m_frame_input);
+    m_drawn = false;
     m_engine.run_frame(m_frame_input, kStep);
+    m_draw_this_step = false;
+}
+
+void WebRunner::paint_in_frame() {
+    if (m_draw_this_step && !m_drawn) paint();
+}
+
+void WebRunner::paint() {
+    m_renderer->draw(m_engine, m_target);
+    m_drawn = true;
 }
 
 void WebRunner::frame() {
@@ -154,15 +192,15 @@ void WebRunner::frame() {
     if (m_layout_dirty) update_layout();
     int steps = 0;
     while (m_pacer.time_until_due() <= 0 && !m_engine.quit_done()) {
-        const FramePacer::Step due = m_pacer.begin_step(kStep);
-        step();
-        ++steps;
         // Drawn when caught up, or after a run of undrawn steps; the rest waits for the next
         // animation frame, so a slow machine still sees the game move.
+        const FramePacer::Step due = m_pacer.begin_step(kStep);
+        m_draw_this_step = due.draw;
+        step();
+        ++steps;
         if (due.draw) break;
     }
     if (steps == 0) return; // nothing new to show: the canvas keeps the last frame
-    if (draw) draw(m_engine, m_target);
     const double spent = emscripten_get_now() - began;
     if (m_frame_times.size() < kFrameTimesKept)
         m_frame_times.push_back(spent);

@@ -10,6 +10,9 @@
 // freeze or discard the page, and the player's data is then stored. Leaving the page is a quit.
 // A quit stops the game: a tab cannot be closed by the page, so the page says so instead.
 //
+// The shared renderer draws in the engine's render step of the last step of an animation
+// frame, so what end-of-frame sequences capture (the dissolve transition) is that frame.
+//
 // Left out: frame interpolation between steps, WebGL context loss (the page asks for a reload).
 
 #include <functional>
@@ -19,6 +22,7 @@
 
 #include "platform/desktop/frame_pacer.h"
 #include "platform/engine.h"
+#include "platform/render/renderer.h"
 #include "platform/web/web_audio.h"
 #include "platform/web/web_device.h"
 #include "platform/web/web_input.h"
@@ -32,12 +36,8 @@ struct WebRunnerOptions {
     // Device pixels per CSS pixel are capped: phones reach 3 to 4, which costs fill rate and
     // shows little.
     double max_pixel_ratio = 2.0;
-};
-
-// What a drawn frame is drawn into: the canvas's drawing buffer in device pixels.
-struct WebDrawTarget {
-    int width = 0;
-    int height = 0;
+    // The renderer's fonts, best first (their bytes come with the page's packed files).
+    std::vector<FontSource> fonts;
 };
 
 class WebRunner {
@@ -49,15 +49,15 @@ public:
     WebRunner(const WebRunner&) = delete;
     WebRunner& operator=(const WebRunner&) = delete;
 
-    // Draws the engine's current state; called once per animation frame that ran steps.
-    std::function<void(Engine&, WebDrawTarget)> draw;
-
+    // Whether the canvas and the renderer are ready; the page has said why not otherwise.
+    bool ready() const { return m_renderer != nullptr; }
     // Starts the animation-frame loop and returns; the page keeps it running.
     void start();
 
     // For the page's hooks (tests and tools).
     const CanvasLayout& layout() const { return m_layout; }
-    WebDrawTarget target() const { return m_target; }
+    const RenderTarget& target() const { return m_target; }
+    const RenderStats* render_stats() const { return m_renderer ? &m_renderer->stats() : nullptr; }
     // Milliseconds of work (steps and draw) of recent animation frames that ran a step.
     const std::vector<double>& frame_times() const { return m_frame_times; }
     std::uint64_t steps() const { return m_pacer.steps(); }
@@ -65,20 +65,24 @@ public:
     // The page's events.
     void page_visibility(bool hidden);
     void page_leaving();
+    // The engine's render step.
+    void paint_in_frame();
 
 private:
     static void animation_frame(void* self);
     void frame();
     void step();
     void update_layout();
+    void paint();
     void stop();
 
     Engine& m_engine;
     WebDevice& m_device;
     WebRunnerOptions m_options;
     CanvasLayout m_layout;
-    WebDrawTarget m_target;
+    RenderTarget m_target;
     bool m_layout_dirty = true;
+    std::unique_ptr<Renderer> m_renderer;
     std::unique_ptr<WebInput> m_input;
     std::unique_ptr<WebAudioOutput> m_audio;
     std::unique_ptr<PaceClock> m_clock;
@@ -88,6 +92,8 @@ private:
     std::size_t m_next_time = 0;
     bool m_running = false;
     bool m_hidden = false;
+    bool m_draw_this_step = false;
+    bool m_drawn = false;
     int m_context = 0;
 };
 

@@ -1,0 +1,152 @@
+// The game in a real browser, played with fingers: a new player's first run from the title
+// through calibration into the first song, and the player's record across reloads.
+"use strict";
+const assert = require("node:assert/strict");
+const { after, before, test } = require("node:test");
+const { decodePng, regionStats } = require("./png");
+const { GamePage, launch, serve } = require("./session");
+
+const PP = "Managers/PopupManager/PopupCanvas/PopupParent/";
+const TUTORIAL_PANELS = ["PanelTouch", "PanelLong", "PanelSlideLeft", "PanelSlideRight", "PanelSlideBoth"];
+
+let server, browser, game;
+
+before(async () => {
+  server = await serve();
+  browser = await launch();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.stop();
+});
+
+// The game's look: a dark, blue-violet night behind bright text and notes.
+function isDarkBackground([r, g, b]) {
+  return r + g + b < 3 * 90 && b >= r && b >= g;
+}
+
+// Waits until the game has run `count` more steps (a drawn frame follows each animation frame).
+async function steps(count) {
+  const start = await game.page.evaluate(() => tapline.layout().steps);
+  await game.page.waitForFunction((until) => tapline.layout().steps >= until, start + count, { polling: 50 });
+}
+
+async function readRecord() {
+  return game.page.evaluate(() => {
+    const read = (file) => {
+      try { return FS.readFile(file, { encoding: "utf8" }); } catch (error) { return null; }
+    };
+    return { store: read("/data/preferences.json"), aside: read("/data/preferences.json.bad") };
+  });
+}
+
+// The fingers' gesture that plays each kind of note, as the tutorial asks for it.
+async function playTaught(kind, at) {
+  switch (kind) {
+    case "PanelTouch":
+      return game.tap(at);
+    case "PanelLong":
+      return game.tap(at, 500);
+    case "PanelSlideLeft":
+      return game.stroke([at], [-90]);
+    case "PanelSlideRight":
+      return game.stroke([at], [90]);
+    case "PanelSlideBoth":
+      return game.stroke([{ ...at, x: at.x - 40, id: 0 }, { ...at, x: at.x + 40, id: 1 }], [-90, 90]);
+  }
+  throw new Error(`no gesture for ${kind}`);
+}
+
+test("a new player's first run: title, lobby, calibration and the first song's lessons by touch", async (t) => {
+  game = await GamePage.open(browser, server.url);
+
+  await game.waitFor({ event: "scene", name: "Title" });
+  await steps(5);
+  const title = decodePng(await game.screenshot("title"));
+  assert.ok(regionStats(title, { x: 0, y: 0, width: 360, height: 640 }).spread > 10, "the title is not blank");
+  const corner = regionStats(title, { x: 4, y: 4, width: 40, height: 40 });
+  assert.ok(isDarkBackground(corner.mean), `the title's background (${corner.mean}) is dark`);
+  const logo = regionStats(title, await game.rect("Canvas/Logo"));
+  assert.ok(logo.bright > 0.05 && logo.bright < 0.6, `the logo's letters are drawn (${logo.bright})`);
+
+  await game.waitFor({ event: "scene", name: "Lobby" });
+  t.diagnostic(`page load to the lobby: ${Date.now() - game.started} ms`);
+  const blocker = await game.waitFor({ event: "popup_open", type: "PopupTutorialBlocker" });
+  await steps(40); // the dissolve has ended
+  const lobby = decodePng(await game.screenshot("lobby"));
+  assert.ok(regionStats(lobby, { x: 0, y: 0, width: 360, height: 640 }).spread > 10, "the lobby is not blank");
+  const play = await game.rect("Canvas/Lobby/SongList/Content/Song_0/ButtonPlay");
+  const row = await game.rect("Canvas/Lobby/SongList/Content/Song_0");
+  assert.ok(play && row, "the first song's row and play button are laid out");
+  const button = regionStats(lobby, { x: play.x + play.width * 0.2, y: play.y + play.height * 0.2,
+                                      width: play.width * 0.6, height: play.height * 0.6 });
+  const beside = regionStats(lobby, { x: row.x + 4, y: row.y + row.height + 2, width: row.width - 8, height: 4 });
+  assert.ok(Math.max(...button.mean.map((v, i) => Math.abs(v - beside.mean[i]))) > 20,
+            `the play button (${button.mean}) stands out from what is around the row (${beside.mean})`);
+
+  // The blocker points at the first song's play button; a finger on it goes to calibration.
+  await game.tapElement(PP + "PopupTutorialBlocker/Checker");
+  const sync = await game.waitFor({ event: "scene", name: "SyncRhythm" }, { from: blocker });
+  await steps(100);
+  await game.tapElement("Canvas/ButtonConfirm");
+  const gameScene = await game.waitFor({ event: "scene", name: "Game" }, { from: sync });
+  await steps(20);
+  await game.tapElement("DifficultyButtons/DifficultyButton");
+
+  // Each kind of note stops at the line the first time and waits for its gesture.
+  const board = { x: 180, y: 380 };
+  const taught = [];
+  let from = gameScene;
+  for (let lesson = 0; lesson < TUTORIAL_PANELS.length; ++lesson) {
+    const opened = await game.waitFor({ event: "popup_open", type: "PopupNoteTutorial" }, { from, timeout: 45000 });
+    await steps(20); // the lesson ignores touches for its first 0.3 s
+    let kind = null;
+    for (const panel of TUTORIAL_PANELS) {
+      const r = await game.rect(PP + "PopupNoteTutorial/" + panel);
+      if (r && r.active) kind = panel;
+    }
+    assert.ok(kind, "the lesson shows one kind of note");
+    await playTaught(kind, board);
+    const closed = await game.waitFor({ event: "popup_close", type: "PopupNoteTutorial" }, { from: opened, timeout: 5000 });
+    const trace = await game.trace();
+    // The note is judged in the frame in which the lesson closes.
+    const judged = trace.filter((e, i) => i > opened && e.frame <= trace[closed].frame && e.event === "judgement");
+    assert.ok(judged.length > 0, `${kind}: the gesture was judged`);
+    assert.equal(judged[0].type, "Perfect", `${kind}: judged at the line`);
+    taught.push(kind);
+    from = closed + 1;
+  }
+  assert.deepEqual([...taught].sort(), [...TUTORIAL_PANELS].sort(), "every kind was taught once");
+  const saved = (await game.trace()).filter((e) => e.event === "save");
+  assert.ok(saved.length > 0, "the record was written");
+});
+
+test("the record survives reloads, and a damaged store is kept aside", async () => {
+  assert.ok(game, "runs after the first run");
+  await game.page.evaluate(() => tapline.flush());
+  const before = await readRecord();
+  assert.ok(before.store, "a record is stored");
+  const record = JSON.parse(JSON.parse(before.store).UserData);
+  assert.equal(record.isSyncComplete, true, "the calibration is in the record");
+
+  await game.reload();
+  await game.waitFor({ event: "scene", name: "Lobby" });
+  const reloaded = await readRecord();
+  assert.equal(reloaded.store && JSON.parse(reloaded.store).UserData, JSON.parse(before.store).UserData,
+               "the same record after a reload");
+
+  // A store that no longer parses (a storage fault) is moved aside, never lost, and the game
+  // starts from what is left.
+  const damaged = "{\"UserData\": \"cut off";
+  await game.page.evaluate(async (text) => {
+    FS.writeFile("/data/preferences.json", text);
+    await tapline.flush();
+  }, damaged);
+  await game.reload();
+  await game.waitFor({ event: "scene", name: "Lobby" });
+  await game.page.evaluate(() => tapline.flush());
+  await game.reload();
+  await game.waitFor({ event: "scene", name: "Lobby" });
+  assert.equal((await readRecord()).aside, damaged, "the damaged store is kept aside, across reloads");
+});
