@@ -19,3 +19,6 @@ include_directories(SYSTEM ${TAPLINE_WEB_INCLUDE})
 # Loaders report bad JSON by catching the library's exceptions, so they must be caught here too.
 add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions)
+# -O2: as fast in the browser as -O3 here, smaller, and quicker to build.
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "" FORCE)
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-O2" CACHE STRING "" FORCE)

@@ -38,6 +38,8 @@ var tapline = (function () {
       storage.sync();
     },
     stopped: function (reason) {
+      // Quitting on the browser's back gesture leaves the page, as it would leave an app.
+      if (reason === 1 && api.historyPopped) history.back();
       var texts = {
         1: "Tapline has closed. Reload the page to play again.",
         2: "The graphics were lost. Reload the page to go on playing.",

@@ -21,16 +21,23 @@ namespace platform {
 namespace {
 
 // clang-format off
-// One history entry of our own: going back from it is the back key, and it is put back at once.
-// Browsers skip entries pushed without a gesture, so this waits for the first one.
+// One history entry of our own: going back from it is the back key. Browsers skip entries
+// pushed without a gesture, so this waits for the first one; it is put back once the game has
+// taken the key (unless the game quit on it: then the page goes back for real).
 EM_JS(void, tapline_arm_history, (), {
     if (tapline.historyArmed) return;
     tapline.historyArmed = true;
     history.pushState({ tapline: true }, "");
     window.addEventListener("popstate", function () {
-        history.pushState({ tapline: true }, "");
+        tapline.historyPopped = true;
         _tapline_history_back();
     });
+});
+
+EM_JS(void, tapline_rearm_history, (), {
+    if (!tapline.historyPopped) return;
+    tapline.historyPopped = false;
+    history.pushState({ tapline: true }, "");
 });
 // clang-format on
 
@@ -108,6 +115,8 @@ struct WebInputEvents {
         if (!key) return EM_FALSE;
         const std::uint32_t time = milliseconds(e->timestamp);
         if (type == EMSCRIPTEN_EVENT_KEYDOWN) {
+            if (*key == PlayKey::Escape || *key == PlayKey::Backspace)
+                input.m_back_source = WebInput::BackSource::Key;
             if (!e->repeat) input.m_mapper.key_down(*key, time);
         } else {
             input.m_mapper.key_up(*key, time);
@@ -158,7 +167,12 @@ void WebInput::gesture() {
     if (on_gesture) on_gesture();
 }
 
+void WebInput::rearm_history() {
+    tapline_rearm_history();
+}
+
 void WebInput::back_from_history() {
+    m_back_source = BackSource::History;
     const std::uint32_t time = milliseconds(emscripten_get_now());
     m_mapper.key_down(PlayKey::Escape, time);
     m_mapper.key_up(PlayKey::Escape, time);

@@ -33,6 +33,11 @@ public:
 
     // The browser's back gesture or button, seen as the back key.
     void back_from_history();
+    // Catches the next back gesture too (after the game has taken this one).
+    void rearm_history();
+    enum class BackSource { Key, History };
+    // Where the last back key came from.
+    BackSource back_source() const { return m_back_source; }
 
 private:
     friend struct WebInputEvents;
@@ -44,6 +49,7 @@ private:
     InputMapper m_mapper;
     Vec2 m_last_mouse;
     bool m_history_armed = false;
+    BackSource m_back_source = BackSource::Key;
 };
 
 } // namespace platform

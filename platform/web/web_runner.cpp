@@ -166,9 +166,16 @@ void WebRunner::update_layout() {
 
 void WebRunner::step() {
     m_input->mapper().next_frame(m_frame_input);
+    const bool back = m_frame_input.back_key_down;
+    if (back) {
+        const bool history = m_input->back_source() == WebInput::BackSource::History;
+        m_engine.trace("back_key", {{"source", history ? "history" : "key"}});
+    }
     m_drawn = false;
     m_engine.run_frame(m_frame_input, kStep);
     m_draw_this_step = false;
+    // A back gesture the game did not quit on leaves the page where it is.
+    if (back && !m_engine.quit_done()) m_input->rearm_history();
 }
 
 void WebRunner::paint_in_frame() {

@@ -8,7 +8,11 @@
 // A hidden page is the application in the background, a shown one in the foreground; the
 // step that carries a change runs at once, so its save points run before the browser may
 // freeze or discard the page, and the player's data is then stored. Leaving the page is a quit.
-// A quit stops the game: a tab cannot be closed by the page, so the page says so instead.
+// A quit stops the game: a tab cannot be closed by the page, so the page says so instead (and
+// goes back in the browser's history when the quit came from its back gesture).
+//
+// Traced besides the game's events: `back_key` with `source` ("key" or "history") when a back
+// key reaches the game, so tools see that the browser's back gesture was caught.
 //
 // The shared renderer draws in the engine's render step of the last step of an animation
 // frame, so what end-of-frame sequences capture (the dissolve transition) is that frame.

@@ -85,9 +85,24 @@ test("a new player's first run: title, lobby, calibration and the first song's l
   assert.ok(Math.max(...button.mean.map((v, i) => Math.abs(v - beside.mean[i]))) > 20,
             `the play button (${button.mean}) stands out from what is around the row (${beside.mean})`);
 
+  // The browser's back gesture and Escape reach the game as its back key; the page stays (the
+  // blocker refuses the key, as it would on a phone).
+  await game.tap({ x: 180, y: 600 }); // browsers catch the back gesture only after a gesture
+  const beforeBack = (await game.trace()).length;
+  await game.page.goBack();
+  await game.waitFor({ event: "back_key", source: "history" }, { from: beforeBack });
+  await game.page.keyboard.press("Escape");
+  await game.waitFor({ event: "back_key", source: "key" }, { from: beforeBack });
+  await steps(5);
+  const afterBack = (await game.trace()).slice(beforeBack);
+  assert.ok(!afterBack.some((e) => e.event === "quit" || e.event === "popup_close"), "nothing closed");
+  assert.equal(game.page.url(), game.url, "the page stayed");
+
   // The blocker points at the first song's play button; a finger on it goes to calibration.
   await game.tapElement(PP + "PopupTutorialBlocker/Checker");
   const sync = await game.waitFor({ event: "scene", name: "SyncRhythm" }, { from: blocker });
+  // Sound may start only from a gesture: the first touch started it.
+  await game.waitFor({ event: "audio", driver: "webaudio" });
   await steps(100);
   await game.tapElement("Canvas/ButtonConfirm");
   const gameScene = await game.waitFor({ event: "scene", name: "Game" }, { from: sync });
@@ -118,6 +133,7 @@ test("a new player's first run: title, lobby, calibration and the first song's l
     from = closed + 1;
   }
   assert.deepEqual([...taught].sort(), [...TUTORIAL_PANELS].sort(), "every kind was taught once");
+
   const saved = (await game.trace()).filter((e) => e.event === "save");
   assert.ok(saved.length > 0, "the record was written");
 });
