@@ -64,13 +64,13 @@ Animator& BuildJudgementLine(Engine& engine, Object& board) {
     return animator;
 }
 
-// The lane the notes fall along, behind them, from just below the line to the top.
+// The lane the notes fall along, behind them, over the whole height the camera shows.
 void BuildLane(Engine& engine, Object& board) {
     Object& lane = engine.create_object("Lane", &board);
-    lane.set_local_position({0, -1.2f, 1});
+    lane.set_local_position({0, kCameraHeight - kCameraSize - 0.5f, 1});
     auto& sprite = lane.add_component<BoardSprite>();
     sprite.sprite = "board_lane";
-    sprite.size = {game_templates::kNoteWidth + 0.5f, 2 * kCameraSize + 2};
+    sprite.size = {game_templates::kNoteWidth + 0.5f, 2 * kCameraSize + 1};
     sprite.pivot = {0.5f, 0};
 }
 

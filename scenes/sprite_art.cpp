@@ -127,7 +127,7 @@ SpriteRecipe Pill(float radius, float shade = 0.85f) {
 }
 
 // A soft light along a rounded rectangle's edge, clear inside (a glow around a button).
-SpriteRecipe EdgeGlow(float radius, float reach) {
+SpriteRecipe EdgeGlow(float radius, float reach, float line = 1) {
     int border = static_cast<int>(radius + reach + 2);
     int size = 2 * border + 8;
     return Recipe(
@@ -138,8 +138,9 @@ SpriteRecipe EdgeGlow(float radius, float reach) {
                 return std::abs(rounded_box(q, c, c - Vec2{reach + 1, reach + 1}, radius));
             };
             glow(p, edge, Grey(1, 0.9f), reach);
-            fill(
-                p, [=](Vec2 q) { return edge(q) - 1.5f; }, Grey(1));
+            if (line > 0)
+                fill(
+                    p, [=](Vec2 q) { return edge(q) - 1.5f; }, Grey(1, line));
         },
         {static_cast<float>(border), static_cast<float>(border), static_cast<float>(border),
          static_cast<float>(border)});
@@ -178,7 +179,7 @@ SpriteRecipe Background(Color top, Color bottom, Color glowA, Vec2 glowAt, Color
         // A few faint diagonal bands of light, for depth.
         p.for_each([&](int x, int y, Vec2 q) {
             float band = std::sin((q.x + q.y * 0.6f) * 0.045f);
-            if (band > 0.93f) p.blend(x, y, Grey(1, 0.025f), (band - 0.93f) / 0.07f);
+            if (band > 0.93f) p.blend(x, y, Grey(1, 0.012f), (band - 0.93f) / 0.07f);
         });
     });
 }
@@ -188,6 +189,8 @@ SpriteRecipe Background(Color top, Color bottom, Color glowA, Vec2 glowAt, Color
 constexpr int kNoteW = 288, kNoteH = 60;
 const Color kOutline{0.02f, 0.02f, 0.05f, 0.95f};
 const Color kMark{0.05f, 0.04f, 0.1f, 0.8f};
+// How much of the hold's lane its body fills (the body's tint halves it again).
+constexpr float kHoldMiddle = 0.2f;
 
 template <class Shape>
 void NoteBody(Pixmap& p, Shape&& body) {
@@ -282,22 +285,27 @@ SpriteRecipe SlideNote(bool left, bool right) {
     });
 }
 
-// The hold's head: taller than a tap, square-cornered, two bars across, and the rails of its
-// body rising from it.
+// The hold's head: taller than a tap, square-cornered, two bars across; above it the start of
+// its body, so that head and body join. The body is 2.0 of the head's 2.4 units: its rails
+// (see HoldBody) sit 109 pixels either side of the middle here.
 SpriteRecipe HoldHead() {
     return Recipe(kNoteW, 120, [](Pixmap& p) {
         float w = p.size().x, m = 6;
         Vec2 c{w / 2, 30};
         auto head = [=](Vec2 q) { return rounded_box(q, c, {w / 2 - m, 24}, 8); };
-        auto rails = [=](Vec2 q) {
-            return unite(rounded_box(q, {w * 0.5f - 0.4f * w + 4, 80}, {6, 40}, 3),
-                         rounded_box(q, {w * 0.5f + 0.4f * w - 4, 80}, {6, 40}, 3));
-        };
-        glow(p, rails, Grey(1, 0.25f), 5);
         fill(
-            p, [&](Vec2 q) { return rails(q) - 1; }, kOutline);
-        fill(
-            p, [&](Vec2 q) { return rails(q) + 1.5f; }, Grey(0.95f));
+            p,
+            [=](Vec2 q) {
+                return rounded_box(q, {w / 2, 90}, {120, 30}, 0);
+            },
+            Grey(1, kHoldMiddle));
+        for (float side : {-1.0f, 1.0f})
+            fill(
+                p,
+                [=](Vec2 q) {
+                    return rounded_box(q, {w / 2 + side * 109, 90}, {7.5f, 31}, 0);
+                },
+                Grey(1, 0.6f));
         NoteBody(p, head);
         for (float y : {22.0f, 38.0f})
             fill(
@@ -309,30 +317,32 @@ SpriteRecipe HoldHead() {
     });
 }
 
-// The hold's body: two bright rails and a see-through middle; stretched along its length.
-SpriteRecipe HoldBody(float middle) {
+// The hold's body: two bright rails and a see-through middle, stretched along its length (and
+// across: 64 pixels make its 2 units).
+SpriteRecipe HoldBody() {
     return Recipe(
         64, 64,
-        [=](Pixmap& p) {
+        [](Pixmap& p) {
             float w = p.size().x;
             fill(
                 p,
                 [=](Vec2 q) {
-                    return rounded_box(q, {w / 2, 32}, {w / 2 - 1, 40}, 0);
+                    return rounded_box(q, {w / 2, 32}, {w / 2, 40}, 0);
                 },
-                Grey(1, middle));
-            for (float x : {6.0f, w - 6.0f})
+                Grey(1, kHoldMiddle * 2));
+            for (float x : {3.0f, w - 3.0f})
                 fill(
                     p,
                     [=](Vec2 q) {
-                        return rounded_box(q, {x, 32}, {4.5f, 40}, 0);
+                        return rounded_box(q, {x, 32}, {2, 40}, 0);
                     },
                     Grey(1));
         },
         {0, 8, 0, 8}, 100);
 }
 
-// The part already held: a bright core with glowing edges.
+// The part already held, below the line: a faint trail with a brighter core, so the body
+// still to hold stands out above it.
 SpriteRecipe HoldTouching() {
     return Recipe(
         64, 64,
@@ -340,7 +350,7 @@ SpriteRecipe HoldTouching() {
             float w = p.size().x;
             p.for_each([&](int x, int y, Vec2 q) {
                 float d = std::abs(q.x - w / 2) / (w / 2);
-                p.blend(x, y, Grey(1), 0.35f + 0.65f * (1 - d * d));
+                p.blend(x, y, Grey(1), 0.08f + 0.3f * (1 - d * d) * (1 - d * d));
             });
         },
         {0, 8, 0, 8}, 100);
@@ -366,7 +376,7 @@ SpriteRecipe BoardLane() {
     return Recipe(128, 256, [](Pixmap& p) {
         float w = p.size().x, h = p.size().y;
         p.for_each([&](int x, int y, Vec2 q) {
-            float fade = 1 - std::pow(q.y / h, 1.5f);
+            float fade = 1 - 0.8f * std::pow(q.y / h, 0.8f);
             float edge = std::min(q.x, w - q.x);
             Color glass{0.08f, 0.1f, 0.2f, 0.75f * (0.4f + 0.6f * fade)};
             p.blend(x, y, glass, 1);
@@ -634,7 +644,7 @@ void RegisterSpriteArt(platform::Engine& engine) {
     art.add("note_slide_right", SlideNote(false, true));
     art.add("note_slide_both", SlideNote(true, true));
     art.add("note_hold_head", HoldHead());
-    art.add("note_hold_body", HoldBody(0.4f));
+    art.add("note_hold_body", HoldBody());
     art.add("note_hold_touching", HoldTouching());
     art.add("judgement_line", JudgementLine());
     art.add("board_lane", BoardLane());
@@ -662,7 +672,8 @@ void RegisterSpriteArt(platform::Engine& engine) {
     art.add("unlock_glow", RadialGlow(128, 0.1f));
     art.add("life_back", Pill(13, 0.8f));
     art.add("life_fill", Pill(11, 0.75f));
-    art.add("life_glow", EdgeGlow(13, 10));
+    // The life bar's pulse plays at every change of life: a soft light, no line.
+    art.add("life_glow", EdgeGlow(13, 10, 0));
     art.add("danger", Vignette());
 
     // Icons.

@@ -258,7 +258,9 @@ void FrameBuilder::draw_particles(const ParticleEffect& effect, const View& view
         float t = p.lifetime > 0 ? std::clamp(p.age / p.lifetime, 0.0f, 1.0f) : 1.0f;
         float fade = (1 - t) * alpha;
         if (fade <= 0) continue;
-        float half = p.size * size_scale * (1 - 0.4f * t) * 0.5f;
+        // The soft dot's light reaches about two thirds of its quad: draw it larger than the
+        // particle so the particle's size is what shows.
+        float half = p.size * size_scale * (1 - 0.4f * t) * 0.8f;
         Vec2 c = view(p.position);
         Color color = p.color;
         color.a *= fade;

@@ -16,6 +16,7 @@
 #include "platform/engine.h"
 #include "platform/render/frame.h"
 #include "platform/render/glyph_cache.h"
+#include "platform/render/render_target.h"
 #include "platform/render/runtime_textures.h"
 #include "platform/render/sprite_atlas.h"
 #include "platform/ui/draw_list.h"
@@ -25,13 +26,6 @@ namespace platform {
 class SpriteRenderer;
 class TextMesh;
 class ParticleEffect;
-
-// Where a frame goes: the drawable's size, and the rectangle the logical screen fills inside
-// it (drawable pixels, origin at the bottom left).
-struct RenderTarget {
-    int width = 0, height = 0;
-    Rect viewport;
-};
 
 namespace render {
 

@@ -171,19 +171,24 @@ Result<std::unique_ptr<GlBackend>> GlBackend::create() {
     glBindVertexArray(gl->m_vertex_array);
     glBindBuffer(GL_ARRAY_BUFFER, gl->m_vertex_buffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl->m_index_buffer);
-    auto stride = static_cast<GLsizei>(sizeof(Vertex));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(Vertex, x)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(Vertex, u)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<const void*>(offsetof(Vertex, color)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(Vertex, shading)));
+    // The vertex layout, by the shader's attribute locations.
+    struct Attribute {
+        GLint size;
+        GLenum type;
+        GLboolean normalised;
+        std::size_t offset;
+    };
+    const Attribute attributes[] = {{2, GL_FLOAT, GL_FALSE, offsetof(Vertex, x)},
+                                    {2, GL_FLOAT, GL_FALSE, offsetof(Vertex, u)},
+                                    {4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(Vertex, color)},
+                                    {4, GL_UNSIGNED_BYTE, GL_FALSE, offsetof(Vertex, shading)}};
+    for (GLuint location = 0; location < 4; ++location) {
+        const Attribute& a = attributes[location];
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, a.size, a.type, a.normalised,
+                              static_cast<GLsizei>(sizeof(Vertex)),
+                              reinterpret_cast<const void*>(a.offset));
+    }
     glBindVertexArray(static_cast<GLuint>(previous_array));
     glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(previous_buffer));
     if (GLenum error = glGetError(); error != GL_NO_ERROR)

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/render/frame_builder.h"
+#include "platform/render/render_target.h"
 #include "platform/result.h"
 
 namespace platform {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/render/atlas.h"
+#include "platform/render/frame_builder.h"
 #include "platform/render/gl_backend.h"
 #include "platform/render/glyph_cache.h"
 #include "platform/render/runtime_textures.h"

@@ -12,7 +12,8 @@
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/render/fonts.h"
-#include "platform/render/frame_builder.h"
+#include "platform/render/frame.h"
+#include "platform/render/render_target.h"
 #include "platform/result.h"
 
 namespace platform {
@@ -23,6 +24,7 @@ class SpriteAtlas;
 class GlyphCache;
 class RuntimeTextures;
 class AtlasPages;
+class FrameBuilder;
 } // namespace render
 
 struct RendererOptions {
