@@ -165,12 +165,16 @@ int RunWindow(std::vector<std::string> args, const CommonOptions& common, Window
     platform::Engine engine(std::move(device), config);
     platform::install_local_services(engine);
 
-    std::unique_ptr<platform::FramePainter> painter = std::make_unique<platform::ClearPainter>();
+    auto renderer = platform::Renderer::create({platform::find_default_fonts()});
+    if (!renderer) {
+        std::fprintf(stderr, "tapline window: %s\n", renderer.error().message.c_str());
+        return 1;
+    }
     if (auto started = StartApplication(engine); !started) {
         std::fprintf(stderr, "tapline window: %s\n", started.error().message.c_str());
         return 1;
     }
-    platform::WindowFrames frames(engine, *window, deviceRef, *painter);
+    platform::WindowFrames frames(engine, *window, deviceRef, **renderer);
 
     int code = 0;
     if (script) {

@@ -1,6 +1,6 @@
 #include "platform/sdl/window_commands.h"
 
-#include "platform/sdl/png_file.h"
+#include "platform/render/png.h"
 
 namespace platform {
 

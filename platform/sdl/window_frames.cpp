@@ -21,17 +21,17 @@ public:
     WindowFrames* frames = nullptr;
 };
 
-WindowFrames::WindowFrames(Engine& engine, SdlWindow& window, SdlDevice& device,
-                           FramePainter& painter)
-    : m_engine(engine), m_window(window), m_device(device), m_painter(painter), m_pacer(m_wall),
+WindowFrames::WindowFrames(Engine& engine, SdlWindow& window, SdlDevice& device, Renderer& renderer)
+    : m_engine(engine), m_window(window), m_device(device), m_renderer(renderer), m_pacer(m_wall),
       m_input(window.screen()), m_start(m_wall.now()) {
     m_engine.module<WindowDrawModule>().frames = this;
+    // The dissolve's picture of the screen: this frame, drawn now if it was not to be.
     m_device.capture = [this] {
         if (!m_drawn) {
-            m_painter.paint(m_engine, m_window);
+            paint();
             m_drawn = true;
         }
-        return m_window.read_pixels();
+        return m_renderer.read_pixels(target(), ReadArea::Viewport);
     };
     m_device.set_screen_size(window.screen());
 }
@@ -135,15 +135,24 @@ void WindowFrames::play(double time_step) {
         (void)run_frame(none, time_step);
 }
 
+RenderTarget WindowFrames::target() const {
+    ScreenSize drawable = m_window.drawable_size();
+    return letterbox(m_window.screen(), drawable.width, drawable.height);
+}
+
+void WindowFrames::paint() {
+    m_renderer.draw(m_engine, target());
+}
+
 void WindowFrames::paint_in_frame() {
     if (!m_draw_this_frame || m_drawn) return;
-    m_painter.paint(m_engine, m_window);
+    paint();
     m_drawn = true;
 }
 
 Texture WindowFrames::draw_now() {
-    m_painter.paint(m_engine, m_window);
-    return m_window.read_pixels();
+    paint();
+    return m_renderer.read_pixels(target(), ReadArea::Drawable);
 }
 
 FrameStats WindowFrames::stats() const {
@@ -157,10 +166,6 @@ FrameStats WindowFrames::stats() const {
     summarise(m_draw_sum, m_draw_squares, m_draw_intervals, stats.draw_mean_ms, stats.draw_sd_ms);
     stats.step_max_ms = m_step_max;
     return stats;
-}
-
-void ClearPainter::paint(Engine&, SdlWindow& window) {
-    window.clear(0.06f, 0.06f, 0.1f);
 }
 
 } // namespace platform

@@ -12,18 +12,12 @@
 
 #include "platform/desktop/frame_pacer.h"
 #include "platform/desktop/input_mapping.h"
+#include "platform/render/renderer.h"
 #include "platform/script/script_runner.h"
 #include "platform/sdl/sdl_device.h"
 #include "platform/sdl/sdl_window.h"
 
 namespace platform {
-
-// What draws the game into the window's back buffer.
-class FramePainter {
-public:
-    virtual ~FramePainter() = default;
-    virtual void paint(Engine& engine, SdlWindow& window) = 0;
-};
 
 // Timing of a run, for the `frame_stats` trace event and measurements.
 struct FrameStats {
@@ -39,7 +33,7 @@ struct FrameStats {
 
 class WindowFrames : public FrameDriver {
 public:
-    WindowFrames(Engine& engine, SdlWindow& window, SdlDevice& device, FramePainter& painter);
+    WindowFrames(Engine& engine, SdlWindow& window, SdlDevice& device, Renderer& renderer);
     ~WindowFrames() override;
     WindowFrames(const WindowFrames&) = delete;
     WindowFrames& operator=(const WindowFrames&) = delete;
@@ -48,8 +42,11 @@ public:
     // Plays until the application quits (the player closes the window).
     void play(double time_step);
 
-    // Draws the game as it stands and reads the picture back, without presenting it.
+    // Draws the game as it stands and reads the picture back at the window's pixel size,
+    // without presenting it.
     Texture draw_now();
+    // Where the logical screen is drawn in the window's drawable.
+    RenderTarget target() const;
 
     FramePacer& pacer() { return m_pacer; }
     // Where the clock that paces the steps comes from; the wall clock by default.
@@ -65,13 +62,14 @@ private:
     void pump_events();
     void set_background(bool focused, bool minimized);
     void paint_in_frame();
+    void paint();
     void record_interval(double now, double& last, double& sum, double& squares, double& max,
                          std::uint64_t& count);
 
     Engine& m_engine;
     SdlWindow& m_window;
     SdlDevice& m_device;
-    FramePainter& m_painter;
+    Renderer& m_renderer;
     WallClock m_wall;
     FramePacer m_pacer;
     InputMapper m_input;
@@ -88,12 +86,6 @@ private:
     double m_last_draw = -1, m_draw_sum = 0, m_draw_squares = 0, m_draw_max = 0;
     std::uint64_t m_step_intervals = 0, m_draw_intervals = 0;
     FrameStats m_stats;
-};
-
-// Paints the back buffer one colour: the window before a renderer is given.
-class ClearPainter : public FramePainter {
-public:
-    void paint(Engine& engine, SdlWindow& window) override;
 };
 
 } // namespace platform
