@@ -1,7 +1,10 @@
 """Serves a built page folder with the content types browsers need (application/wasm above
 all) and without caching, so a rebuilt page is picked up on reload.
 
-usage: python3 web/serve.py FOLDER [PORT] [ADDRESS]
+usage: python3 web/serve.py FOLDER [PORT] [ADDRESS] [-q] [--isolated]
+  -q          no request log
+  --isolated  cross-origin isolated pages, whose clocks are precise to microseconds (for
+              measurements; a bucket on another origin would then need to allow it)
 """
 
 import functools
@@ -20,8 +23,13 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         ".json": "application/json",
     }
 
+    isolated = False
+
     def end_headers(self):
         self.send_header("Cache-Control", "no-cache")
+        if self.isolated:
+            self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+            self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
         super().end_headers()
 
     def log_message(self, format, *args):
@@ -30,7 +38,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
 
 def main():
-    args = [a for a in sys.argv[1:] if a != "-q"]
+    args = [a for a in sys.argv[1:] if not a.startswith("-")]
+    Handler.isolated = "--isolated" in sys.argv
     if not args:
         sys.exit(__doc__)
     folder = args[0]

@@ -23,11 +23,13 @@ function freePort() {
   });
 }
 
-async function serve() {
+// `isolated`: cross-origin isolated pages, with precise clocks (see web/serve.py).
+async function serve({ isolated = false } = {}) {
   if (!fs.existsSync(path.join(site, "index.html")))
     throw new Error(`${site}/index.html is missing: run bash scripts/web first`);
   const port = await freePort();
-  const server = spawn("python3", [path.join(root, "web/serve.py"), site, String(port), "127.0.0.1", "-q"],
+  const flags = ["-q", ...(isolated ? ["--isolated"] : [])];
+  const server = spawn("python3", [path.join(root, "web/serve.py"), site, String(port), "127.0.0.1", ...flags],
                        { stdio: ["ignore", "pipe", "inherit"] });
   await new Promise((resolve, reject) => {
     server.stdout.once("data", resolve);
