@@ -9,7 +9,7 @@ const { GamePage, launch, serve } = require("./session");
 const PP = "Managers/PopupManager/PopupCanvas/PopupParent/";
 const TUTORIAL_PANELS = ["PanelTouch", "PanelLong", "PanelSlideLeft", "PanelSlideRight", "PanelSlideBoth"];
 
-let server, browser, game;
+let server, browser, game, firstRecord;
 
 before(async () => {
   server = await serve();
@@ -122,6 +122,7 @@ test("a new player's first run: title, lobby, calibration and the first song's l
       if (r && r.active) kind = panel;
     }
     assert.ok(kind, "the lesson shows one kind of note");
+    if (kind === "PanelSlideBoth") await game.screenshot("lesson-two-fingers");
     await playTaught(kind, board);
     const closed = await game.waitFor({ event: "popup_close", type: "PopupNoteTutorial" }, { from: opened, timeout: 5000 });
     const trace = await game.trace();
@@ -145,6 +146,7 @@ test("the record survives reloads, and a damaged store is kept aside", async () 
   assert.ok(before.store, "a record is stored");
   const record = JSON.parse(JSON.parse(before.store).UserData);
   assert.equal(record.isSyncComplete, true, "the calibration is in the record");
+  firstRecord = record;
 
   await game.reload();
   await game.waitFor({ event: "scene", name: "Lobby" });
@@ -165,4 +167,47 @@ test("the record survives reloads, and a damaged store is kept aside", async () 
   await game.reload();
   await game.waitFor({ event: "scene", name: "Lobby" });
   assert.equal((await readRecord()).aside, damaged, "the damaged store is kept aside, across reloads");
+});
+
+test("a song's music is downloaded with the page's fetch, with progress, once", async () => {
+  assert.ok(game && firstRecord, "runs after the first run");
+  // A player past the first run, whose lobby offers every row.
+  const record = { ...firstRecord, isFirstPlay: false, totalPlayCount: 1 };
+  await game.page.evaluate(async (text) => {
+    FS.writeFile("/data/preferences.json", JSON.stringify({ UserData: text }));
+    await tapline.flush();
+  }, JSON.stringify(record));
+  await game.reload();
+  await game.waitFor({ event: "scene", name: "Lobby" });
+  await steps(40);
+
+  // A song of the bucket, heard in the lobby: its music comes down first, over a phone's
+  // network (about 4 Mbit/s), so that progress shows.
+  await game.cdp.send("Network.enable");
+  await game.cdp.send("Network.emulateNetworkConditions",
+                      { offline: false, latency: 40, downloadThroughput: 500 * 1024, uploadThroughput: -1 });
+  const disc = "Canvas/Lobby/SongList/Content/Song_2/LPPanel";
+  await game.tapElement(disc);
+  const start = await game.waitFor({ event: "download", op: "start" });
+  const done = await game.waitFor({ event: "download", op: "done" }, { from: start, timeout: 20000 });
+  const trace = await game.trace();
+  const song = trace[start].song;
+  const progress = trace.slice(start, done).filter((e) => e.event === "download" && e.op === "progress");
+  assert.ok(progress.length > 0 && progress.at(-1).total > 0, "progress with the announced length");
+  assert.equal(trace[done].bytes, progress.at(-1).total, "the whole file");
+  await game.waitFor({ event: "music", op: "play", clip: song }, { from: done });
+
+  // Cached in the browser's storage: after a reload it plays without a download.
+  await game.cdp.send("Network.emulateNetworkConditions",
+                      { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+  await game.page.evaluate(() => tapline.flush());
+  await game.reload();
+  await game.waitFor({ event: "scene", name: "Lobby" });
+  await steps(40);
+  const cached = await game.page.evaluate((name) => FS.stat(`/data/Music/${name}.ogg`).size, song);
+  assert.equal(cached, trace[done].bytes, "the cached file is whole");
+  const beforeTap = (await game.trace()).length;
+  await game.tapElement(disc);
+  await game.waitFor({ event: "music", op: "play", clip: song }, { from: beforeTap });
+  assert.ok(!(await game.trace()).slice(beforeTap).some((e) => e.event === "download"), "no second download");
 });
