@@ -101,8 +101,22 @@ test("a new player's first run: title, lobby, calibration and the first song's l
   // The blocker points at the first song's play button; a finger on it goes to calibration.
   await game.tapElement(PP + "PopupTutorialBlocker/Checker");
   const sync = await game.waitFor({ event: "scene", name: "SyncRhythm" }, { from: blocker });
-  // Sound may start only from a gesture: the first touch started it.
+  // Sound may start only from a gesture: the first touch started it, and the calibration's
+  // metronome is heard.
   await game.waitFor({ event: "audio", driver: "webaudio" });
+  const peak = await game.page.evaluate(() => new Promise((resolve) => {
+    const { context, node } = tapline.audio;
+    const analyser = context.createAnalyser();
+    node.connect(analyser);
+    const samples = new Float32Array(analyser.fftSize);
+    let loudest = 0;
+    const poll = setInterval(() => {
+      analyser.getFloatTimeDomainData(samples);
+      for (const v of samples) loudest = Math.max(loudest, Math.abs(v));
+    }, 10);
+    setTimeout(() => { clearInterval(poll); node.disconnect(analyser); resolve(loudest); }, 2500);
+  }));
+  assert.ok(peak > 0.05, `the metronome sounds through Web Audio (peak ${peak})`);
   await steps(100);
   await game.tapElement("Canvas/ButtonConfirm");
   const gameScene = await game.waitFor({ event: "scene", name: "Game" }, { from: sync });
@@ -139,7 +153,7 @@ test("a new player's first run: title, lobby, calibration and the first song's l
   assert.ok(saved.length > 0, "the record was written");
 });
 
-test("the record survives reloads, and a damaged store is kept aside", async () => {
+test("the record survives reloads, the page turns to landscape, and a damaged store is kept aside", async () => {
   assert.ok(game, "runs after the first run");
   await game.page.evaluate(() => tapline.flush());
   const before = await readRecord();
@@ -151,6 +165,21 @@ test("the record survives reloads, and a damaged store is kept aside", async () 
   await game.reload();
   await game.waitFor({ event: "scene", name: "Lobby" });
   const reloaded = await readRecord();
+
+  // Turned to landscape, the game keeps a 9:16 column in the middle; back in portrait it fills
+  // the page again.
+  await game.page.setViewportSize({ width: 640, height: 360 });
+  await steps(10);
+  const landscape = await game.page.evaluate(() => tapline.layout());
+  assert.deepEqual(landscape.logical, [720, 1280]);
+  assert.ok(Math.abs(landscape.css[0] - 360 * 9 / 16) <= 1 && landscape.css[1] === 360, `${landscape.css}`);
+  const wide = decodePng(await game.screenshot("landscape"));
+  const bar = regionStats(wide, { x: 0, y: 0, width: 200, height: 360 });
+  assert.ok(bar.mean.every((v) => v < 8) && bar.spread < 4, "bars beside the column");
+  assert.ok(regionStats(wide, { x: 240, y: 0, width: 160, height: 360 }).spread > 10, "the game in it");
+  await game.page.setViewportSize({ width: 360, height: 640 });
+  await steps(10);
+  assert.deepEqual((await game.page.evaluate(() => tapline.layout())).css, [360, 640]);
   assert.equal(reloaded.store && JSON.parse(reloaded.store).UserData, JSON.parse(before.store).UserData,
                "the same record after a reload");
 
