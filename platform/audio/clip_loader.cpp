@@ -11,7 +11,7 @@ ClipResult load_clip(const Resources& resources, std::string_view path) {
     static constexpr std::array<std::string_view, 2> kEndings = {".ogg", ""};
     auto file = resources.locate(path, kEndings);
     if (!file) return file.error();
-    return decode_ogg_file(*file, file->stem().string());
+    return load_ogg_file(*file, file->stem().string());
 }
 
 namespace {
@@ -157,7 +157,7 @@ void ClipLoader::work() {
         m_queue.pop_front();
         ++m_busy;
         lock.unlock();
-        ClipResult result = decode_ogg_file(job.file, std::move(job.clip_name));
+        ClipResult result = load_ogg_file(job.file, std::move(job.clip_name));
         lock.lock();
         // The engine outlives this module, and the destructor joins the workers before it
         // returns, so posting while not stopping never reaches a dead engine.

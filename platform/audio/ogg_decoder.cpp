@@ -98,68 +98,8 @@ std::string describe_open_error(int code) {
     }
 }
 
-} // namespace
-
-ClipResult decode_ogg_memory(std::string_view bytes, std::string clip_name,
-                             const std::string& where) {
-    if (bytes.size() < 4 || bytes.substr(0, 4) != "OggS")
-        return make_error(where, "not an Ogg file");
-    if (auto pages = check_pages(bytes, where); !pages) return pages.error();
-
-    MemoryStream stream{bytes};
-    const ov_callbacks callbacks{read_stream, seek_stream, nullptr, tell_stream};
-    OggVorbis_File file;
-    if (int code = ov_open_callbacks(&stream, &file, nullptr, 0, callbacks); code < 0)
-        return make_error(where, describe_open_error(code));
-    struct Closer {
-        OggVorbis_File* file;
-        ~Closer() { ov_clear(file); }
-    } closer{&file};
-
-    const vorbis_info* info = ov_info(&file, -1);
-    if (!info || info->channels < 1 || info->channels > 8 || info->rate < 1000 ||
-        info->rate > 384000)
-        return make_error(where, "unsupported channel count or sample rate");
-    const int channels = info->channels;
-    const long rate = info->rate;
-    const auto max_frames = static_cast<std::size_t>(kMaxClipSeconds * static_cast<double>(rate));
-
-    std::vector<float> samples;
-    if (ogg_int64_t total = ov_pcm_total(&file, -1); total > 0)
-        samples.reserve(std::min(static_cast<std::size_t>(total), max_frames) *
-                        static_cast<std::size_t>(channels));
-    int current = -1;
-    while (true) {
-        float** pcm = nullptr;
-        int link = 0;
-        const long frames = ov_read_float(&file, &pcm, 4096, &link);
-        if (frames == 0) break;
-        if (frames < 0) return make_error(where, "corrupt audio data");
-        if (link != current) {
-            const vorbis_info* linked = ov_info(&file, link);
-            if (!linked || linked->channels != channels || linked->rate != rate)
-                return make_error(where, "chained streams of different formats");
-            current = link;
-        }
-        if (samples.size() / static_cast<std::size_t>(channels) + static_cast<std::size_t>(frames) >
-            max_frames)
-            return make_error(where, "longer than " +
-                                         std::to_string(static_cast<int>(kMaxClipSeconds)) +
-                                         " seconds");
-        const std::size_t base = samples.size();
-        samples.resize(base +
-                       static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
-        float* out = samples.data() + base;
-        for (long i = 0; i < frames; ++i)
-            for (int c = 0; c < channels; ++c)
-                *out++ = pcm[c][i];
-    }
-    if (samples.empty()) return make_error(where, "contains no audio");
-    return AudioClip::make(std::move(clip_name), channels, static_cast<int>(rate),
-                           std::move(samples));
-}
-
-ClipResult decode_ogg_file(const std::filesystem::path& file, std::string clip_name) {
+// The file's bytes, or why they cannot be read.
+Result<std::string> read_file(const std::filesystem::path& file) {
     const std::string where = file.string();
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return make_error(where, "not found");
@@ -171,7 +111,146 @@ ClipResult decode_ogg_file(const std::filesystem::path& file, std::string clip_n
     in.seekg(0);
     if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
         return make_error(where, "read failed");
-    return decode_ogg_memory(bytes, std::move(clip_name), where);
+    return bytes;
+}
+
+// Checks what every loaded clip must be, then opens it.
+Result<std::unique_ptr<OggStream>> open_checked(std::string_view bytes, const std::string& where) {
+    if (bytes.size() < 4 || bytes.substr(0, 4) != "OggS")
+        return make_error(where, "not an Ogg file");
+    if (auto pages = check_pages(bytes, where); !pages) return pages.error();
+    auto stream = OggStream::open(bytes, where);
+    if (!stream) return stream.error();
+    if ((*stream)->frame_count() == 0) return make_error(where, "contains no audio");
+    return stream;
+}
+
+} // namespace
+
+struct OggStream::State {
+    MemoryStream source;
+    OggVorbis_File file;
+    std::string where;
+    int link = -1;
+};
+
+OggStream::OggStream(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+
+OggStream::~OggStream() {
+    ov_clear(&m_state->file);
+}
+
+Result<std::unique_ptr<OggStream>> OggStream::open(std::string_view bytes,
+                                                   const std::string& where) {
+    auto state = std::make_unique<State>();
+    state->source.bytes = bytes;
+    state->where = where;
+    const ov_callbacks callbacks{read_stream, seek_stream, nullptr, tell_stream};
+    if (int code = ov_open_callbacks(&state->source, &state->file, nullptr, 0, callbacks); code < 0)
+        return make_error(where, describe_open_error(code));
+    // From here the stream owns the opened file and clears it.
+    std::unique_ptr<OggStream> stream(new OggStream(std::move(state)));
+    OggVorbis_File& file = stream->m_state->file;
+
+    const vorbis_info* info = ov_info(&file, -1);
+    if (!info || info->channels < 1 || info->channels > 8 || info->rate < 1000 ||
+        info->rate > 384000)
+        return make_error(where, "unsupported channel count or sample rate");
+    for (int link = 1; link < ov_streams(&file); ++link) {
+        const vorbis_info* linked = ov_info(&file, link);
+        if (!linked || linked->channels != info->channels || linked->rate != info->rate)
+            return make_error(where, "chained streams of different formats");
+    }
+    const ogg_int64_t total = ov_pcm_total(&file, -1);
+    if (total < 0) return make_error(where, "the length cannot be read");
+    if (static_cast<double>(total) > kMaxClipSeconds * static_cast<double>(info->rate))
+        return make_error(
+            where, "longer than " + std::to_string(static_cast<int>(kMaxClipSeconds)) + " seconds");
+    stream->m_channels = info->channels;
+    stream->m_sample_rate = static_cast<int>(info->rate);
+    stream->m_frame_count = static_cast<std::uint64_t>(total);
+    return stream;
+}
+
+Result<std::size_t> OggStream::read(float* out, std::size_t frames) {
+    std::size_t done = 0;
+    const auto channels = static_cast<std::size_t>(m_channels);
+    while (done < frames) {
+        float** pcm = nullptr;
+        int link = 0;
+        const int wanted = static_cast<int>(std::min<std::size_t>(frames - done, 4096));
+        const long got = ov_read_float(&m_state->file, &pcm, wanted, &link);
+        if (got == 0) break;
+        if (got < 0) return make_error(m_state->where, "corrupt audio data");
+        float* to = out + done * channels;
+        for (long i = 0; i < got; ++i)
+            for (std::size_t c = 0; c < channels; ++c)
+                *to++ = pcm[c][i];
+        done += static_cast<std::size_t>(got);
+        m_position += static_cast<std::uint64_t>(got);
+    }
+    return done;
+}
+
+Status OggStream::seek(std::uint64_t frame) {
+    frame = std::min(frame, m_frame_count);
+    if (int code = ov_pcm_seek(&m_state->file, static_cast<ogg_int64_t>(frame)); code < 0)
+        return make_error(m_state->where, "cannot seek to frame " + std::to_string(frame) +
+                                              " (error " + std::to_string(code) + ")");
+    m_position = frame;
+    return Ok{};
+}
+
+namespace {
+
+ClipResult decode_all(OggStream& ogg, std::string clip_name, const std::string& where) {
+    const auto channels = static_cast<std::size_t>(ogg.channels());
+    std::vector<float> samples(static_cast<std::size_t>(ogg.frame_count()) * channels);
+    std::size_t frames = 0;
+    while (true) {
+        if (frames * channels == samples.size()) samples.resize(samples.size() + 4096 * channels);
+        auto got = ogg.read(samples.data() + frames * channels, samples.size() / channels - frames);
+        if (!got) return got.error();
+        if (*got == 0) break;
+        frames += *got;
+    }
+    samples.resize(frames * channels);
+    if (samples.empty()) return make_error(where, "contains no audio");
+    return AudioClip::make(std::move(clip_name), ogg.channels(), ogg.sample_rate(),
+                           std::move(samples));
+}
+
+} // namespace
+
+ClipResult decode_ogg_memory(std::string_view bytes, std::string clip_name,
+                             const std::string& where) {
+    auto stream = open_checked(bytes, where);
+    if (!stream) return stream.error();
+    return decode_all(**stream, std::move(clip_name), where);
+}
+
+ClipResult decode_ogg_file(const std::filesystem::path& file, std::string clip_name) {
+    auto bytes = read_file(file);
+    if (!bytes) return bytes.error();
+    return decode_ogg_memory(*bytes, std::move(clip_name), file.string());
+}
+
+ClipResult load_ogg_memory(std::string bytes, std::string clip_name, const std::string& where) {
+    auto encoded = std::make_shared<const std::string>(std::move(bytes));
+    auto stream = open_checked(*encoded, where);
+    if (!stream) return stream.error();
+    OggStream& ogg = **stream;
+    const double seconds =
+        static_cast<double>(ogg.frame_count()) / static_cast<double>(ogg.sample_rate());
+    if (seconds <= kDecodeWholeSeconds) return decode_all(**stream, std::move(clip_name), where);
+    return AudioClip::make_encoded(std::move(clip_name), ogg.channels(), ogg.sample_rate(),
+                                   static_cast<std::size_t>(ogg.frame_count()), std::move(encoded));
+}
+
+ClipResult load_ogg_file(const std::filesystem::path& file, std::string clip_name) {
+    auto bytes = read_file(file);
+    if (!bytes) return bytes.error();
+    return load_ogg_memory(std::move(*bytes), std::move(clip_name), file.string());
 }
 
 } // namespace platform
