@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio/spsc_queue.h"
 #include "tests/platform/audio/audio_test_support.h"
 
 using namespace platform;
@@ -238,4 +239,40 @@ TEST_F(MixerTest, PullsFromTheAudioThreadWhileTheGameChangesSources) {
     running = false;
     device.join();
     EXPECT_TRUE(in_range);
+}
+
+TEST(SpscQueue, KeepsOrderAndRefusesWhenFull) {
+    SpscQueue<int, 4> queue;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(queue.push(i));
+    EXPECT_FALSE(queue.push(4)) << "full";
+    EXPECT_EQ(queue.free_space(), 0u);
+    int out = -1;
+    ASSERT_TRUE(queue.pop(out));
+    EXPECT_EQ(out, 0);
+    EXPECT_TRUE(queue.push(4)) << "room again";
+    for (int expected = 1; expected <= 4; ++expected) {
+        ASSERT_NE(queue.front(), nullptr);
+        EXPECT_EQ(*queue.front(), expected);
+        queue.pop_front();
+    }
+    EXPECT_EQ(queue.front(), nullptr);
+
+    // Across threads, every item arrives once and in order.
+    SpscQueue<std::uint64_t, 64> shared;
+    constexpr std::uint64_t kItems = 200000;
+    std::thread producer([&] {
+        for (std::uint64_t i = 0; i < kItems;)
+            if (shared.push(i)) ++i;
+    });
+    std::uint64_t next = 0;
+    bool in_order = true;
+    while (next < kItems) {
+        std::uint64_t item = 0;
+        if (!shared.pop(item)) continue;
+        in_order = in_order && item == next;
+        ++next;
+    }
+    producer.join();
+    EXPECT_TRUE(in_order);
 }
