@@ -265,6 +265,7 @@ void AudioMixer::after_time_advance(float /*dt*/) {
         });
     }
     release_returned();
+    if (m_state_requested.exchange(false, std::memory_order_relaxed)) m_resend = true;
     if (m_resend) send_state();
 }
 

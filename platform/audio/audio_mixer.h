@@ -61,6 +61,10 @@ public:
     void mix_timed(float* out, std::size_t frames, int channels, int sample_rate, double start,
                    double speed);
 
+    // Any thread: the renderer's sounds must be placed afresh (its timeline jumped); the whole
+    // state is sent again in the next frame.
+    void request_state() { m_state_requested.store(true, std::memory_order_relaxed); }
+
     // Sounding voices as the game sees them: playing main clips plus one-shots not over.
     std::size_t active_voice_count() const;
     // The pulling thread's counts (any thread).
@@ -117,6 +121,7 @@ private:
     std::atomic<float> m_master_volume{1};
     double m_last_time = 0;
     bool m_resend = false;
+    std::atomic<bool> m_state_requested{false};
 
     std::unique_ptr<AudioCommandQueue> m_commands;
     std::unique_ptr<AudioReturnQueue> m_returned;
