@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
@@ -60,6 +61,11 @@ public:
     // of its game time (see audio_renderer.h). Silence with Rendering::Off.
     void mix_timed(float* out, std::size_t frames, int channels, int sample_rate, double start,
                    double speed);
+
+    // The output's latency, from a game step to the sound it starts being heard, while a device
+    // makes sound; none without one. Set by the backend; the calibration screen shows it.
+    void set_output_latency(std::optional<double> seconds) { m_output_latency = seconds; }
+    std::optional<double> output_latency() const { return m_output_latency; }
 
     // Any thread: the renderer's sounds must be placed afresh (its timeline jumped); the whole
     // state is sent again in the next frame.
@@ -121,6 +127,7 @@ private:
     std::atomic<float> m_master_volume{1};
     double m_last_time = 0;
     bool m_resend = false;
+    std::optional<double> m_output_latency;
     std::atomic<bool> m_state_requested{false};
 
     std::unique_ptr<AudioCommandQueue> m_commands;

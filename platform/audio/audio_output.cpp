@@ -49,7 +49,14 @@ Status AudioOutput::record_to(const std::filesystem::path& file) {
 void AudioOutput::start() {
     if (m_started) return;
     m_started = true;
+    m_engine.trace("audio", {{"driver", m_device.driver},
+                             {"rate", m_device.rate},
+                             {"buffer", m_device.buffer_frames},
+                             {"latencyMs", rounded(latency() * 1000, 2)},
+                             {"deviceMs", rounded(m_device.device_latency * 1000, 2)},
+                             {"leadMs", rounded(m_timeline.settings().lead * 1000, 2)}});
     m_mixer.set_rendering(Rendering::Device);
+    m_mixer.set_output_latency(latency());
     if (m_wav) {
         m_writing = true;
         m_writer = std::thread([this] {
@@ -65,6 +72,7 @@ void AudioOutput::stop() {
     if (!m_started) return;
     m_started = false;
     m_mixer.set_rendering(Rendering::Off);
+    m_mixer.set_output_latency(std::nullopt);
     if (m_writer.joinable()) {
         m_writing = false;
         m_writer.join();
@@ -141,21 +149,14 @@ void AudioOutput::render(float* out, std::size_t frames, double now) {
 
 void AudioOutput::publish_step(double game_time, double due_wall_time) {
     m_timeline.publish(game_time, due_wall_time);
-    if (m_announced || !m_first_done.load(std::memory_order_acquire)) return;
-    m_announced = true;
+    if (m_anchored || !m_first_done.load(std::memory_order_acquire)) return;
+    m_anchored = true;
     // The first frame given was heard that many frames before the first buffer for the game.
     const double first_heard =
         m_first_wall.load(std::memory_order_relaxed) + m_device.device_latency -
         static_cast<double>(m_first_frame.load(std::memory_order_relaxed)) / m_device.rate;
-    const double lead = m_timeline.settings().lead;
-    m_engine.trace("audio",
-                   {{"driver", m_device.driver},
-                    {"rate", m_device.rate},
-                    {"buffer", m_device.buffer_frames},
-                    {"latencyMs", rounded(latency() * 1000, 2)},
-                    {"deviceMs", rounded(m_device.device_latency * 1000, 2)},
-                    {"leadMs", rounded(lead * 1000, 2)},
-                    {"firstFrameGameTime", rounded(first_heard - (due_wall_time - game_time), 6)}});
+    m_engine.trace("audio_clock",
+                   {{"firstFrameGameTime", rounded(first_heard - (due_wall_time - game_time), 6)}});
 }
 
 AudioOutput::Stats AudioOutput::stats() const {

@@ -6,11 +6,13 @@
 // and never waits for the main thread; a backend only adds the device itself (SDL's callback,
 // a browser's audio worklet, a thread paced by the wall clock).
 //
-// The output's trace event, once the device has made its first buffer for the game:
+// Trace events: when the output starts,
 //   {"event": "audio", "driver": ..., "rate": ..., "buffer": ..., "latencyMs": ...,
-//    "deviceMs": ..., "leadMs": ..., "firstFrameGameTime": ...}
-// latencyMs is from a game step to the sound it starts being heard (lead + device); the
-// device's first frame given (the WAV file's first frame) is heard at firstFrameGameTime.
+//    "deviceMs": ..., "leadMs": ...}
+// with latencyMs from a game step to the sound it starts being heard (lead + device); and once
+// the device has made its first buffer for the game,
+//   {"event": "audio_clock", "firstFrameGameTime": ...}
+// the game time at which the first frame the device was given (the recording's) is heard.
 
 #include <atomic>
 #include <cstddef>
@@ -56,8 +58,8 @@ public:
 
     // Main thread, before the device starts: everything rendered is also written to `file`.
     Status record_to(const std::filesystem::path& file);
-    // Main thread: the mixer renders for this output from now on / no longer (the device's
-    // thread has stopped).
+    // Main thread: the mixer renders for this output from now on (traces `audio`) / no longer
+    // (the device's thread has stopped).
     void start();
     void stop();
 
@@ -65,8 +67,8 @@ public:
     // audio_wall_now() = `now`.
     void render(float* out, std::size_t frames, double now);
 
-    // Main thread, after each game step (see AudioTimeline::publish); traces the `audio` event
-    // once the device has started.
+    // Main thread, after each game step (see AudioTimeline::publish); traces `audio_clock`
+    // once the device has made a buffer for the game.
     void publish_step(double game_time, double due_wall_time);
 
     struct Stats {
@@ -90,7 +92,7 @@ private:
     AudioDeviceInfo m_device;
     AudioTimeline m_timeline;
     bool m_started = false;
-    bool m_announced = false;
+    bool m_anchored = false;
 
     // Set by the device's thread at its first buffer once the game has stepped.
     std::atomic<bool> m_first_done{false};

@@ -9,7 +9,8 @@ namespace platform {
 
 namespace {
 
-// SDL's drivers that keep no time of their own.
+// SDL's drivers that keep no time of their own: a recording made through them would not keep
+// the wall clock's.
 bool keeps_no_time(const std::string& driver) {
     return driver == "dummy" || driver == "disk";
 }
@@ -43,10 +44,10 @@ SdlAudioDevice::SdlAudioDevice(Engine& engine, Options options)
         const char* driver = SDL_GetCurrentAudioDriver();
         m_driver = driver ? driver : "";
         if (m_driver == "alsa") quiet_alsa();
-        if (keeps_no_time(m_driver)) {
-            if (!m_options.record)
-                std::fprintf(stderr, "tapline: no sound: SDL's %s audio driver plays nothing\n",
-                             m_driver.c_str());
+        if (keeps_no_time(m_driver) && m_options.record) {
+            // The recording stands in for the device, below.
+        } else if (m_driver == "dummy") {
+            std::fprintf(stderr, "tapline: no sound: SDL's dummy audio driver plays nothing\n");
         } else if (auto why = open_device()) {
             std::fprintf(stderr,
                          "tapline: no audio device (%s); the game goes on without sound%s\n",

@@ -2,8 +2,9 @@
 // The desktop's sound: an SDL2 audio device (48 kHz float stereo in buffers of 512 frames, or
 // the rate and buffer the device insists on, which the mixer resamples to) whose callback is
 // an AudioOutput's render(). Supports whatever SDL's drivers reach (PulseAudio, PipeWire,
-// ALSA, ...). SDL's dummy and disk drivers keep no time of their own, so with them a recording
-// is made by a PacedAudioDevice instead, and without a recording the game is silent.
+// ALSA, and SDL's disk driver, which writes raw samples to a file). SDL's dummy and disk drivers
+// keep no time of their own, so with them a recording is made by a PacedAudioDevice instead of
+// the driver; the dummy driver without a recording is no sound at all.
 //
 // A device that cannot be opened leaves the game silent, said in one line on stderr; the game
 // steps exactly as it would with sound. One that fails or disappears during the game (unplugged
