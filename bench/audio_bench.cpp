@@ -79,7 +79,7 @@ void BM_MixPull(benchmark::State& state) {
     platform::EngineConfig config;
     platform::Engine engine(std::make_unique<platform::HeadlessDevice>(), config);
     auto& mixer = engine.module<platform::AudioMixer>();
-    mixer.set_clock(platform::AudioClock::Device);
+    mixer.set_rendering(platform::Rendering::Device);
     auto clip = platform::AudioClip::make("bed", 2, 44100, std::vector<float>(44100 * 2, 0.01f));
     for (int i = 0; i < state.range(0); ++i) {
         auto& source = engine.create_object("Speaker").add_component<platform::AudioSource>();

@@ -15,6 +15,7 @@
 #include "cli/play_commands.h"
 #include "cli/service_commands.h"
 #include "platform/local/local_services.h"
+#include "platform/sdl/sdl_audio_device.h"
 #include "platform/sdl/sdl_device.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/window_commands.h"
@@ -121,8 +122,6 @@ int RunWindow(std::vector<std::string> args, const CommonOptions& common, Window
         traceFile.open(*options.trace, std::ios::trunc);
         if (!traceFile) return Bad("cannot write the trace file " + *options.trace);
     }
-    if (options.audioOut)
-        std::fprintf(stderr, "tapline window: --audio-out: this build writes no sound yet\n");
 
     // A scripted run is a test, not the player: it gets a fresh folder unless told otherwise.
     TemporaryFolder temporary("window");
@@ -164,6 +163,9 @@ int RunWindow(std::vector<std::string> args, const CommonOptions& common, Window
     config.time_step = kTimeStep;
     platform::Engine engine(std::move(device), config);
     platform::install_local_services(engine);
+    platform::SdlAudioDevice::Options audioOptions;
+    if (options.audioOut) audioOptions.record = *options.audioOut;
+    platform::SdlAudioDevice audio(engine, audioOptions);
 
     auto renderer = platform::Renderer::create({platform::find_default_fonts()});
     if (!renderer) {
@@ -175,6 +177,7 @@ int RunWindow(std::vector<std::string> args, const CommonOptions& common, Window
         return 1;
     }
     platform::WindowFrames frames(engine, *window, deviceRef, **renderer);
+    frames.on_step = [&audio](double gameTime, double due) { audio.step(gameTime, due); };
 
     int code = 0;
     if (script) {

@@ -8,8 +8,8 @@ namespace {
 platform::WebAudioOutput* g_output = nullptr; // the page has one output; the node calls it
 }
 
-extern "C" EMSCRIPTEN_KEEPALIVE const float* tapline_audio_pull(int frames, int rate) {
-    return g_output ? g_output->pull(frames, rate) : nullptr;
+extern "C" EMSCRIPTEN_KEEPALIVE const float* tapline_audio_pull(int frames) {
+    return g_output ? g_output->pull(frames) : nullptr;
 }
 
 namespace platform {
@@ -35,14 +35,14 @@ EM_JS(int, tapline_audio_open, (int frames, int channels), {
     node.onaudioprocess = function (event) {
         var out = event.outputBuffer;
         var count = out.length;
-        var from = _tapline_audio_pull(count, context.sampleRate) >> 2;
-        if (!from) {
-            for (var c = 0; c < out.numberOfChannels; ++c) out.getChannelData(c).fill(0);
-            return;
-        }
-        var samples = HEAPF32; // read after the pull: memory may have grown in it
+        var from = _tapline_audio_pull(count) >> 2;
         for (var c = 0; c < out.numberOfChannels; ++c) {
             var data = out.getChannelData(c);
+            if (!from) {
+                data.fill(0);
+                continue;
+            }
+            var samples = HEAPF32; // taken after the pull: memory may have grown in it
             for (var i = 0, at = from + c; i < count; ++i, at += channels) data[i] = samples[at];
         }
     };
@@ -52,10 +52,10 @@ EM_JS(int, tapline_audio_open, (int frames, int channels), {
     return context.sampleRate;
 });
 
-EM_JS(double, tapline_audio_latency_ms, (), {
+// Seconds from handing the node a buffer to hearing it, besides the buffer itself.
+EM_JS(double, tapline_audio_device_latency, (), {
     var context = tapline.audio && tapline.audio.context;
-    if (!context) return 0;
-    return 1000 * ((context.baseLatency || 0) + (context.outputLatency || 0));
+    return context ? (context.baseLatency || 0) + (context.outputLatency || 0) : 0;
 });
 
 EM_JS(void, tapline_audio_set_running, (int running), {
@@ -76,47 +76,53 @@ EM_JS(void, tapline_audio_close, (), {
 } // namespace
 
 WebAudioOutput::WebAudioOutput(Engine& engine)
-    : m_engine(engine), m_mixer(engine.module<AudioMixer>()),
-      m_available(tapline_audio_available() != 0),
-      m_buffer(static_cast<std::size_t>(kBufferFrames * 4 * kChannels)) {
-    m_mixer.set_clock(m_available ? AudioClock::Device : AudioClock::GameTime);
+    : m_engine(engine), m_available(tapline_audio_available() != 0) {
     if (!m_available) std::fprintf(stderr, "tapline: this browser has no Web Audio; no sound\n");
     g_output = this;
 }
 
 WebAudioOutput::~WebAudioOutput() {
     tapline_audio_close();
+    if (m_output) m_output->stop();
     g_output = nullptr;
 }
 
 void WebAudioOutput::start_from_gesture() {
-    if (!m_available || m_started) return;
-    m_started = true;
+    if (!m_available || m_tried) return;
+    m_tried = true;
     const int rate = tapline_audio_open(kBufferFrames, kChannels);
     if (rate == 0) {
-        m_available = false;
-        m_mixer.set_clock(AudioClock::GameTime);
+        m_engine.trace("audio", {{"driver", "none"}, {"rate", 0}, {"buffer", 0}, {"latencyMs", 0}});
         return;
     }
-    m_engine.trace("audio",
-                   {{"driver", "webaudio"},
-                    {"rate", rate},
-                    {"buffer", kBufferFrames},
-                    {"latencyMs", tapline_audio_latency_ms() + 1000.0 * kBufferFrames / rate}});
+    AudioDeviceInfo device;
+    device.driver = "webaudio";
+    device.rate = rate;
+    device.channels = kChannels;
+    device.buffer_frames = kBufferFrames;
+    device.device_latency =
+        tapline_audio_device_latency() + static_cast<double>(kBufferFrames) / rate;
+    m_buffer.assign(static_cast<std::size_t>(kBufferFrames) * 4 * kChannels, 0.0f);
+    m_output = std::make_unique<AudioOutput>(m_engine, device);
+    m_output->start();
 }
 
 void WebAudioOutput::suspend() {
-    if (m_started) tapline_audio_set_running(0);
+    if (m_output) tapline_audio_set_running(0);
 }
 
 void WebAudioOutput::resume() {
-    if (m_started) tapline_audio_set_running(1);
+    if (m_output) tapline_audio_set_running(1);
 }
 
-const float* WebAudioOutput::pull(int frames, int rate) {
+void WebAudioOutput::publish_step(double game_time, double due_wall_time) {
+    if (m_output) m_output->publish_step(game_time, due_wall_time);
+}
+
+const float* WebAudioOutput::pull(int frames) {
     const auto needed = static_cast<std::size_t>(frames) * kChannels;
-    if (frames <= 0 || rate <= 0 || needed > m_buffer.size()) return nullptr;
-    m_mixer.mix(m_buffer.data(), static_cast<std::size_t>(frames), kChannels, rate);
+    if (!m_output || frames <= 0 || needed > m_buffer.size()) return nullptr;
+    m_output->render(m_buffer.data(), static_cast<std::size_t>(frames), audio_wall_now());
     return m_buffer.data();
 }
 

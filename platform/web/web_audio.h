@@ -1,17 +1,19 @@
 #pragma once
-// Sound out through Web Audio: a script processor node pulls the engine's mixer (with the
-// device clock, so sounds advance as they are heard). Browsers let a page start sound only from
-// a user's gesture, so the output starts on the first touch, click or key; until then nothing
-// is heard and nothing advances. Hidden pages are suspended. Pages without Web Audio play on
-// silently, the mixer advancing with game time instead.
+// Sound out through Web Audio: a script processor node is the device, and it pulls the shared
+// AudioOutput (the game's clock, the mixer, encoded music decoded as it plays). Browsers let a
+// page start sound only from a user's gesture, so the output starts on the first touch, click
+// or key; until then the mixer follows the game silently, and the first sound heard is where
+// the game is. A hidden page is suspended. A page without Web Audio plays on without sound.
 //
-// Everything runs on the page's one thread: the node's callbacks come between frames.
-// Left out: choosing an output device, audio worklets (they would need shared memory, which a
-// page served over plain HTTP cannot have).
+// Everything runs on the page's one thread: the node's callbacks come between frames, and
+// music is decoded in them as it is pulled. Left out: choosing an output device, audio
+// worklets (their shared memory needs a cross-origin isolated page, which plain HTTP to a
+// phone on the local network cannot serve).
 
+#include <memory>
 #include <vector>
 
-#include "platform/audio/audio_mixer.h"
+#include "platform/audio/audio_output.h"
 
 namespace platform {
 
@@ -29,16 +31,18 @@ public:
     void start_from_gesture();
     void suspend();
     void resume();
-    bool available() const { return m_available; }
+    // After each game step (see AudioOutput::publish_step).
+    void publish_step(double game_time, double due_wall_time);
 
-    // The node's pull: `frames` frames at `rate`, interleaved; answers where they are.
-    const float* pull(int frames, int rate);
+    // The node's pull: `frames` frames at the context's rate, interleaved; answers where they
+    // are, or null when the output is not running.
+    const float* pull(int frames);
 
 private:
     Engine& m_engine;
-    AudioMixer& m_mixer;
     bool m_available = false;
-    bool m_started = false;
+    bool m_tried = false;
+    std::unique_ptr<AudioOutput> m_output;
     std::vector<float> m_buffer;
 };
 

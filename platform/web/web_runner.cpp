@@ -22,11 +22,6 @@ namespace platform {
 
 namespace {
 
-class BrowserClock final : public PaceClock {
-public:
-    double now() override { return emscripten_get_now() / 1000.0; }
-};
-
 // clang-format off
 EM_JS(void, tapline_watch_page_leaving, (), {
     window.addEventListener("pagehide", function (event) {
@@ -72,7 +67,7 @@ EM_BOOL on_context_lost(int, const void*, void*) {
 
 WebRunner::WebRunner(Engine& engine, WebDevice& device, WebRunnerOptions options)
     : m_engine(engine), m_device(device), m_options(std::move(options)),
-      m_clock(std::make_unique<BrowserClock>()), m_pacer(*m_clock) {
+      m_clock(std::make_unique<WallClock>()), m_pacer(*m_clock) {
     update_layout();
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
@@ -164,7 +159,7 @@ void WebRunner::update_layout() {
     m_layout_dirty = false;
 }
 
-void WebRunner::step() {
+void WebRunner::step(double due) {
     m_input->mapper().next_frame(m_frame_input);
     const bool back = m_frame_input.back_key_down;
     if (back) {
@@ -173,6 +168,7 @@ void WebRunner::step() {
     }
     m_drawn = false;
     m_engine.run_frame(m_frame_input, kStep);
+    m_audio->publish_step(m_engine.time().time(), due);
     m_draw_this_step = false;
     // A back gesture the game did not quit on leaves the page where it is.
     if (back && !m_engine.quit_done()) m_input->rearm_history();
@@ -203,7 +199,7 @@ void WebRunner::frame() {
         // animation frame, so a slow machine still sees the game move.
         const FramePacer::Step due = m_pacer.begin_step(kStep);
         m_draw_this_step = due.draw;
-        step();
+        step(due.due);
         ++steps;
         if (due.draw) break;
     }
@@ -223,8 +219,7 @@ void WebRunner::page_visibility(bool hidden) {
     if (hidden) {
         m_input->mapper().release_all(static_cast<std::uint32_t>(emscripten_get_now()));
         // Now, not in a later animation frame: a hidden page gets none, and may be frozen.
-        m_pacer.begin_step(kStep);
-        step();
+        step(m_pacer.begin_step(kStep).due);
         m_audio->suspend();
         tapline_store_now();
     } else {
@@ -235,8 +230,7 @@ void WebRunner::page_visibility(bool hidden) {
 void WebRunner::page_leaving() {
     if (m_engine.quit_done()) return;
     m_engine.queue_application_event(ApplicationEvent::Quit);
-    m_pacer.begin_step(kStep);
-    step();
+    step(m_pacer.begin_step(kStep).due);
     stop();
     tapline_store_now();
 }

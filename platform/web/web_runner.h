@@ -75,7 +75,8 @@ public:
 private:
     static void animation_frame(void* self);
     void frame();
-    void step();
+    // One game step, due at `due` on the pacing clock.
+    void step(double due);
     void update_layout();
     void paint();
     void stop();

@@ -1,9 +1,9 @@
-#include "stb_vorbis_decoder.h"
+#include "stb_vorbis_stream.h"
 
 #include <algorithm>
 #include <limits>
-#include <vector>
 
+#include "platform/audio/ogg_decoder.h"
 #include "platform/audio/ogg_pages.h"
 
 // Third-party code, compiled with our warnings turned off for it alone.
@@ -48,59 +48,62 @@ std::string describe_error(int code) {
 
 } // namespace
 
-ClipResult decode_vorbis_with_stb(std::string_view bytes, std::string clip_name,
-                                  const std::string& where) {
-    if (bytes.size() < 4 || bytes.substr(0, 4) != "OggS")
-        return make_error(where, "not an Ogg file");
+Result<std::unique_ptr<StbVorbisStream>> StbVorbisStream::open(std::string_view bytes,
+                                                               const std::string& where) {
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return make_error(where, "too large");
     auto pages = check_ogg_pages(bytes, where);
     if (!pages) return pages.error();
     if (pages->streams > 1)
         return make_error(where, "chained Ogg streams are not supported by this decoder");
-
     int error = 0;
     stb_vorbis* vorbis =
         stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
                                static_cast<int>(bytes.size()), &error, nullptr);
     if (!vorbis) return make_error(where, describe_error(error));
-    struct Closer {
-        stb_vorbis* vorbis;
-        ~Closer() { stb_vorbis_close(vorbis); }
-    } closer{vorbis};
-
+    std::unique_ptr<StbVorbisStream> stream(new StbVorbisStream);
+    stream->m_vorbis = vorbis; // closed by the stream from here
+    stream->m_where = where;
     const stb_vorbis_info info = stb_vorbis_get_info(vorbis);
     if (info.channels < 1 || info.channels > 8 || info.sample_rate < 1000 ||
         info.sample_rate > 384000)
         return make_error(where, "unsupported channel count or sample rate");
-    const auto channels = static_cast<std::size_t>(info.channels);
-    const auto max_frames =
-        static_cast<std::size_t>(kMaxClipSeconds * static_cast<double>(info.sample_rate));
+    const unsigned total = stb_vorbis_stream_length_in_samples(vorbis);
+    if (static_cast<double>(total) > kMaxClipSeconds * static_cast<double>(info.sample_rate))
+        return make_error(
+            where, "longer than " + std::to_string(static_cast<int>(kMaxClipSeconds)) + " seconds");
+    stream->m_channels = info.channels;
+    stream->m_sample_rate = static_cast<int>(info.sample_rate);
+    stream->m_frame_count = total;
+    return stream;
+}
 
-    std::vector<float> samples;
-    if (unsigned total = stb_vorbis_stream_length_in_samples(vorbis); total > 0)
-        samples.reserve(std::min<std::size_t>(total, max_frames) * channels);
-    constexpr std::size_t kChunkFrames = 4096;
-    while (true) {
-        const std::size_t base = samples.size();
-        samples.resize(base + kChunkFrames * channels);
-        const int frames =
-            stb_vorbis_get_samples_float_interleaved(vorbis, info.channels, samples.data() + base,
-                                                     static_cast<int>(kChunkFrames * channels));
-        samples.resize(base + static_cast<std::size_t>(std::max(frames, 0)) * channels);
-        if (frames <= 0) break;
-        if (samples.size() / channels > max_frames)
-            return make_error(where, "longer than " +
-                                         std::to_string(static_cast<int>(kMaxClipSeconds)) +
-                                         " seconds");
+StbVorbisStream::~StbVorbisStream() {
+    if (m_vorbis) stb_vorbis_close(m_vorbis);
+}
+
+Result<std::size_t> StbVorbisStream::read(float* out, std::size_t frames) {
+    const auto channels = static_cast<std::size_t>(m_channels);
+    std::size_t done = 0;
+    while (done < frames && m_position < m_frame_count) {
+        const std::size_t wanted = std::min<std::size_t>(frames - done, 4096);
+        const int got = stb_vorbis_get_samples_float_interleaved(
+            m_vorbis, m_channels, out + done * channels, static_cast<int>(wanted * channels));
+        // Ending before the stream's length means the audio data could not be decoded.
+        if (got <= 0) return make_error(m_where, "corrupt audio data");
+        done += static_cast<std::size_t>(got);
+        m_position += static_cast<std::uint64_t>(got);
     }
-    if (int code = stb_vorbis_get_error(vorbis);
-        code != VORBIS__no_error && code != VORBIS_unexpected_eof)
-        return make_error(where, "corrupt audio data");
-    if (samples.empty()) return make_error(where, "contains no audio");
-    samples.shrink_to_fit();
-    return AudioClip::make(std::move(clip_name), info.channels, static_cast<int>(info.sample_rate),
-                           std::move(samples));
+    return done;
+}
+
+Status StbVorbisStream::seek(std::uint64_t frame) {
+    frame = std::min(frame, m_frame_count);
+    // stb_vorbis cannot seek onto the end itself; nothing is read from there anyway.
+    if (frame < m_frame_count && !stb_vorbis_seek(m_vorbis, static_cast<unsigned>(frame)))
+        return make_error(m_where, "cannot seek to frame " + std::to_string(frame));
+    m_position = frame;
+    return Ok{};
 }
 
 } // namespace platform
