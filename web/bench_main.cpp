@@ -53,7 +53,8 @@ int main() {
     attributes.depth = EM_FALSE;
     attributes.antialias = EM_FALSE;
     const auto context = emscripten_webgl_create_context("#canvas", &attributes);
-    if (context <= 0 || emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
+    if (context <= 0 ||
+        emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
         tapline_bench_report(R"({"error": "no WebGL 2"})");
         return 1;
     }

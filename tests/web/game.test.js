@@ -58,7 +58,7 @@ async function playTaught(kind, at) {
   throw new Error(`no gesture for ${kind}`);
 }
 
-test("a new player's first run: title, lobby, calibration and the first song's lessons by touch", async (t) => {
+test("a new player's first run by touch: title, lobby, calibration, the first song's lessons, hidden and shown", async (t) => {
   game = await GamePage.open(browser, server.url);
 
   await game.waitFor({ event: "scene", name: "Title" });
@@ -148,6 +148,15 @@ test("a new player's first run: title, lobby, calibration and the first song's l
     from = closed + 1;
   }
   assert.deepEqual([...taught].sort(), [...TUTORIAL_PANELS].sort(), "every kind was taught once");
+
+  // The page hidden (another tab, the phone's home screen) is the game in the background: it
+  // pauses at once and its sound stops; shown again, the game counts down to resume.
+  const beforeHide = (await game.trace()).length;
+  await game.setHidden(true);
+  await game.waitFor({ event: "music", op: "pause" }, { from: beforeHide, timeout: 2000 });
+  assert.equal(await game.page.evaluate(() => tapline.audio.context.state), "suspended");
+  await game.setHidden(false);
+  await game.waitFor({ event: "popup_open", type: "PopupResumeCount" }, { from: beforeHide });
 
   const saved = (await game.trace()).filter((e) => e.event === "save");
   assert.ok(saved.length > 0, "the record was written");

@@ -141,6 +141,16 @@ class GamePage {
     await this.touch("touchEnd", []);
   }
 
+  // Headless chromium keeps every page visible: the page is told it is hidden or shown as the
+  // browser would tell it.
+  setHidden(hidden) {
+    return this.page.evaluate((h) => {
+      Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+      Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
+      document.dispatchEvent(new Event("visibilitychange"));
+    }, hidden);
+  }
+
   async screenshot(name) {
     fs.mkdirSync(shots, { recursive: true });
     const file = path.join(shots, `${name}.png`);
