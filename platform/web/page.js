@@ -44,6 +44,7 @@ var tapline = (function () {
         1: "Tapline has closed. Reload the page to play again.",
         2: "The graphics were lost. Reload the page to go on playing.",
         3: "This browser cannot show Tapline: it needs WebGL 2.",
+        4: "Tapline could not start its graphics. Reload the page to try again.",
       };
       api.showMessage(texts[reason] || "Tapline has stopped.");
     },

@@ -75,7 +75,7 @@ WebRunner::WebRunner(Engine& engine, WebDevice& device, WebRunnerOptions options
     attributes.minorVersion = 0;
     attributes.alpha = EM_FALSE;
     attributes.depth = EM_FALSE;
-    attributes.stencil = EM_TRUE;
+    attributes.stencil = EM_FALSE;
     attributes.antialias = EM_FALSE;
     attributes.premultipliedAlpha = EM_FALSE;
     // A capture of the screen draws again if need be, within the same animation frame.
@@ -94,7 +94,7 @@ WebRunner::WebRunner(Engine& engine, WebDevice& device, WebRunnerOptions options
             m_renderer = std::move(*renderer);
         } else {
             std::fprintf(stderr, "tapline: %s\n", renderer.error().message.c_str());
-            tapline_page_stopped(3);
+            tapline_page_stopped(4);
         }
     }
     m_engine.module<WebDrawModule>().runner = this;
