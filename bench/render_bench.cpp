@@ -64,7 +64,8 @@ void BM_RenderBusiestGameFrame(benchmark::State& state) {
     RenderTarget target = drawing.context->target();
     drawing.renderer->draw(*session.engine, target); // sprites painted, glyphs baked
     drawing.context->finish();
-    constexpr int kFrames = 2000;
+    // Each frame also waits for llvmpipe to rasterise it (about 15 ms): a few hundred will do.
+    constexpr int kFrames = 500;
     std::vector<double> draw_us, frame_us;
     draw_us.reserve(kFrames);
     frame_us.reserve(kFrames);

@@ -73,7 +73,7 @@ ClipRect FrameBuilder::to_drawable(Rect r) const {
 
 void FrameBuilder::build(Engine& engine, const RenderTarget& target, Frame& frame) {
     frame.clear();
-    m_writer = std::make_unique<FrameWriter>(frame);
+    m_writer.emplace(frame);
     m_target = target;
     ScreenSize screen = engine.device().screen_size();
     m_screen = {static_cast<float>(std::max(1, screen.width)),
@@ -120,7 +120,7 @@ void FrameBuilder::gather(Object& object) {
             if (camera->space == CameraSpace::World) m_cameras.push_back(camera);
             continue;
         }
-        WorldEntry entry{&object, nullptr, nullptr, nullptr, object.position().z, object.layer()};
+        WorldEntry entry{&object, nullptr, nullptr, nullptr, 0, object.layer()};
         if (auto* sprite = dynamic_cast<SpriteRenderer*>(c))
             entry.sprite = sprite;
         else if (auto* label = dynamic_cast<TextMesh*>(c))
@@ -130,6 +130,7 @@ void FrameBuilder::gather(Object& object) {
             entry.particles = effect;
         else
             continue;
+        entry.z = object.position().z;
         m_world.push_back(entry);
     }
     for (std::size_t i = 0; i < object.child_count(); ++i)
@@ -143,11 +144,12 @@ void FrameBuilder::draw_camera(const Camera& camera) {
     if (clip.width <= 0 || clip.height <= 0) return;
     if (camera.clear == CameraClear::SolidColor) m_writer->clear(clip, camera.background);
     m_writer->set_clip(clip);
+    // Orthographic: depth changes nothing on screen.
+    Vec3 a = camera.world_to_screen({0, 0, 0});
+    Vec3 b = camera.world_to_screen({1, 1, 0});
+    View view{{b.x - a.x, b.y - a.y}, {a.x, a.y}};
     for (const WorldEntry& entry : m_world) {
         if (!camera.draws_layer(entry.layer)) continue;
-        Vec3 a = camera.world_to_screen({0, 0, entry.z});
-        Vec3 b = camera.world_to_screen({1, 1, entry.z});
-        View view{{b.x - a.x, b.y - a.y}, {a.x, a.y}};
         if (entry.sprite)
             draw_sprite(view, entry);
         else if (entry.label)

@@ -10,6 +10,7 @@
 // window or the whole window alike.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/camera.h"
@@ -73,7 +74,7 @@ private:
     RuntimeTextures& m_pictures;
 
     // Per frame.
-    std::unique_ptr<FrameWriter> m_writer;
+    std::optional<FrameWriter> m_writer;
     RenderTarget m_target;
     Vec2 m_screen;    // logical screen size
     Vec2 m_to_target; // drawable pixels per logical pixel

@@ -63,7 +63,8 @@ Result<std::unique_ptr<OffscreenContext>> OffscreenContext::create(int width, in
     glGenRenderbuffers(1, &context->m_color);
     context->resize(width, height);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        return Error{std::string("offscreen OpenGL ES: the framebuffer is incomplete") + kMissing};
+        return Error{"offscreen OpenGL ES: the framebuffer is incomplete (Mesa's llvmpipe: the "
+                     "Debian package libgl1-mesa-dri)"};
     return context;
 }
 
