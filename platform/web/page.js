@@ -135,7 +135,8 @@ var tapline = (function () {
       var write = FS.write;
       FS.write = function (stream) {
         var written = write.apply(null, arguments);
-        if (stream && inData(stream.path)) {
+        // Partial files (a download, a record being written) are stored once they are renamed.
+        if (stream && inData(stream.path) && !/\.(part|tmp)$/.test(stream.path)) {
           api.storage.pending = true;
           storage.soon();
         }

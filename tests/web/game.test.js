@@ -245,7 +245,8 @@ test("a song's music is downloaded with the page's fetch, with progress, once", 
   const cached = await game.page.evaluate((name) => FS.stat(`/data/Music/${name}.ogg`).size, song);
   assert.equal(cached, trace[done].bytes, "the cached file is whole");
   const beforeTap = (await game.trace()).length;
-  await game.tapElement(disc);
+  const { x, y } = await game.center(disc);
+  await game.page.mouse.click(x, y); // the mouse is a finger too
   await game.waitFor({ event: "music", op: "play", clip: song }, { from: beforeTap });
   assert.ok(!(await game.trace()).slice(beforeTap).some((e) => e.event === "download"), "no second download");
 });
