@@ -95,8 +95,10 @@ var tapline = (function () {
       FS.syncfs(false, function (error) {
         storage.running = false;
         if (error) {
+          // IndexedDB still holds the last whole copy; the next store tries again.
           status.error = String(error);
           console.warn("tapline: the player's data could not be stored: " + status.error);
+          api.showNotice("Tapline could not save your progress in this browser (is its storage full?).");
         } else {
           status.syncs += 1;
         }
