@@ -59,8 +59,17 @@ EM_JS(double, tapline_audio_device_latency, (), {
 });
 
 EM_JS(void, tapline_audio_set_running, (int running), {
-    var context = tapline.audio && tapline.audio.context;
-    if (context) running ? context.resume() : context.suspend();
+    var audio = tapline.audio;
+    if (!audio) return;
+    audio.held = !running;
+    running ? audio.context.resume() : audio.context.suspend();
+});
+
+// Browsers resume a context only within a gesture that lets the page start sound (the end of a
+// touch, a click, a key): every gesture tries, until it runs.
+EM_JS(void, tapline_audio_wake, (), {
+    var audio = tapline.audio;
+    if (audio && !audio.held && audio.context.state === "suspended") audio.context.resume();
 });
 
 EM_JS(void, tapline_audio_close, (), {
@@ -88,7 +97,11 @@ WebAudioOutput::~WebAudioOutput() {
 }
 
 void WebAudioOutput::start_from_gesture() {
-    if (!m_available || m_tried) return;
+    if (!m_available) return;
+    if (m_tried) {
+        tapline_audio_wake();
+        return;
+    }
     m_tried = true;
     const int rate = tapline_audio_open(kBufferFrames, kChannels);
     if (rate == 0) {

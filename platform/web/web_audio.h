@@ -27,7 +27,7 @@ public:
     WebAudioOutput(const WebAudioOutput&) = delete;
     WebAudioOutput& operator=(const WebAudioOutput&) = delete;
 
-    // From a user's gesture: starts the output if it has not started yet.
+    // From a user's gesture: starts the output, or wakes it where the browser held it back.
     void start_from_gesture();
     void suspend();
     void resume();

@@ -3,6 +3,8 @@
 #include <emscripten.h>
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 
 namespace platform {
 

@@ -39,8 +39,8 @@ async function serve({ isolated = false } = {}) {
 }
 
 async function launch() {
-  const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-                "--autoplay-policy=no-user-gesture-required"];
+  // The browser's own rule on sound stands: it starts from the page's first gesture.
+  const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader"];
   // Chromium refuses to run as root with its sandbox on.
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   return chromium.launch({ executablePath: process.env.CHROMIUM || "/usr/bin/chromium", headless: true, args });
