@@ -15,6 +15,7 @@
 #include "cli/play_commands.h"
 #include "cli/service_commands.h"
 #include "platform/local/local_services.h"
+#include "platform/sdl/input_latency.h"
 #include "platform/sdl/sdl_audio_device.h"
 #include "platform/sdl/sdl_device.h"
 #include "platform/sdl/sdl_window.h"
@@ -173,7 +174,18 @@ int RunWindow(std::vector<std::string> args, const CommonOptions& common, Window
         return 1;
     }
     platform::WindowFrames frames(engine, *window, deviceRef, *painter);
-    frames.on_step = [&audio](double gameTime, double due) { audio.step(gameTime, due); };
+    platform::InputLatencyMeter inputLatency;
+    frames.on_step = [&](double gameTime, double due) {
+        audio.step(gameTime, due);
+        inputLatency.stepped(engine.input(), frames.last_input_times(), due);
+    };
+    deviceRef.on_trace =
+        [&, watching = std::move(deviceRef.on_trace)](std::uint64_t frame, std::string_view event,
+                                                      const nlohmann::ordered_json& fields) {
+            if (event == "judgement")
+                inputLatency.judged(engine.input(), frames.last_input_times());
+            if (watching) watching(frame, event, fields);
+        };
 
     int code = 0;
     if (script) {
@@ -190,5 +202,8 @@ int RunWindow(std::vector<std::string> args, const CommonOptions& common, Window
         frames.play(kTimeStep);
     }
     TraceStats(engine, frames.stats());
+    if (auto latency = inputLatency.summary(); !latency.is_null())
+        engine.trace("input_latency", latency);
+    deviceRef.on_trace = nullptr;
     return code;
 }
