@@ -83,7 +83,7 @@ void AudioMixer::mix_timed(float* out, std::size_t frames, int channels, int sam
     m_renderer->render(out, frames, channels, sample_rate, {true, start, speed}, master_volume());
 }
 
-RenderStats AudioMixer::render_stats() const {
+AudioRenderStats AudioMixer::render_stats() const {
     return m_renderer->stats();
 }
 

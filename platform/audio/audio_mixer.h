@@ -74,7 +74,7 @@ public:
     // Sounding voices as the game sees them: playing main clips plus one-shots not over.
     std::size_t active_voice_count() const;
     // The pulling thread's counts (any thread).
-    RenderStats render_stats() const;
+    AudioRenderStats render_stats() const;
     // Slots decoding encoded clips (tests, measurements).
     std::size_t streams_in_use() const;
 

@@ -78,7 +78,7 @@ public:
         std::uint64_t recorded_frames = 0;
         std::uint64_t record_dropped_frames = 0;
         AudioTimeline::Stats timeline;
-        RenderStats render;
+        AudioRenderStats render;
     };
     Stats stats() const;
     // The stats as fields of a trace event.

@@ -40,8 +40,8 @@ void AudioRenderer::reset_now() {
     }
 }
 
-RenderStats AudioRenderer::stats() const {
-    RenderStats s;
+AudioRenderStats AudioRenderer::stats() const {
+    AudioRenderStats s;
     s.pulls = m_pulls.load(std::memory_order_relaxed);
     s.frames = m_frames.load(std::memory_order_relaxed);
     s.late_commands = m_late.load(std::memory_order_relaxed);

@@ -50,7 +50,7 @@ using AudioCommandQueue = SpscQueue<AudioCommand, 1024>;
 using AudioReturnQueue = SpscQueue<std::shared_ptr<const AudioClip>, 256>;
 
 // What the rendering thread has seen, for traces and measurements; readable from any thread.
-struct RenderStats {
+struct AudioRenderStats {
     std::uint64_t pulls = 0;
     std::uint64_t frames = 0;
     std::uint64_t late_commands = 0; // arrived after their output frame had been rendered
@@ -90,7 +90,7 @@ public:
     // drops what they hold.
     void reset_now();
 
-    RenderStats stats() const;
+    AudioRenderStats stats() const;
     std::size_t voices_in_use() const;
 
 private:

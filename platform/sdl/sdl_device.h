@@ -23,6 +23,7 @@ public:
     void open_url(const std::string& address) override;
     void request_quit() override { m_quit_requested = true; }
     bool quit_requested() const { return m_quit_requested; }
+    bool has_keyboard() const override { return true; }
     Texture capture_screen() override { return capture ? capture() : Texture{}; }
     void trace(std::uint64_t frame, std::string_view event,
                const nlohmann::ordered_json& fields) override;

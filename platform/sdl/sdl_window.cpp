@@ -1,11 +1,7 @@
 #include "platform/sdl/sdl_window.h"
 
-#include <GLES3/gl3.h>
 #include <SDL.h>
 #include <SDL_syswm.h>
-
-#include <cstdio>
-#include <cstring>
 
 #include "platform/desktop/logical_screen.h"
 
@@ -16,40 +12,7 @@ namespace {
 constexpr const char* kMesaHint =
     "install Mesa's OpenGL ES drivers (Debian packages libgles2, libegl1 and libgl1-mesa-dri)";
 
-// "OpenGL ES 3.2 Mesa 22.3.6" -> 3; 0 for anything that is not OpenGL ES.
-int es_major_version(const char* version) {
-    const char* prefix = "OpenGL ES ";
-    if (!version || std::strncmp(version, prefix, std::strlen(prefix)) != 0) return 0;
-    int major = 0;
-    return std::sscanf(version + std::strlen(prefix), "%d", &major) == 1 ? major : 0;
-}
-
 } // namespace
-
-// The few GL calls the window makes itself, looked up through SDL so that opening the window
-// can fail with a message instead of the program failing to start.
-struct SdlWindow::Gl {
-    PFNGLCLEARCOLORPROC clear_color = nullptr;
-    PFNGLCLEARPROC clear = nullptr;
-    PFNGLVIEWPORTPROC viewport = nullptr;
-    PFNGLREADPIXELSPROC read_pixels = nullptr;
-    PFNGLPIXELSTOREIPROC pixel_store = nullptr;
-    PFNGLGETSTRINGPROC get_string = nullptr;
-    PFNGLBINDFRAMEBUFFERPROC bind_framebuffer = nullptr;
-
-    bool load() {
-        auto get = [](const char* name) { return SDL_GL_GetProcAddress(name); };
-        clear_color = reinterpret_cast<PFNGLCLEARCOLORPROC>(get("glClearColor"));
-        clear = reinterpret_cast<PFNGLCLEARPROC>(get("glClear"));
-        viewport = reinterpret_cast<PFNGLVIEWPORTPROC>(get("glViewport"));
-        read_pixels = reinterpret_cast<PFNGLREADPIXELSPROC>(get("glReadPixels"));
-        pixel_store = reinterpret_cast<PFNGLPIXELSTOREIPROC>(get("glPixelStorei"));
-        get_string = reinterpret_cast<PFNGLGETSTRINGPROC>(get("glGetString"));
-        bind_framebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(get("glBindFramebuffer"));
-        return clear_color && clear && viewport && read_pixels && pixel_store && get_string &&
-               bind_framebuffer;
-    }
-};
 
 std::variant<std::unique_ptr<SdlWindow>, SdlWindow::OpenError>
 SdlWindow::open(const WindowOptions& options) {
@@ -76,7 +39,8 @@ SdlWindow::open(const WindowOptions& options) {
                          std::string("no display can be opened (") + SDL_GetError() + ")"};
     window->m_video_started = true;
     const char* driver = SDL_GetCurrentVideoDriver();
-    std::string driver_name = driver ? driver : "";
+    window->m_driver = driver ? driver : "";
+    const std::string& driver_name = window->m_driver;
     if (!driver_chosen && (driver_name == "offscreen" || driver_name == "dummy"))
         return OpenError{Failure::NoDisplay, "no display available"};
 
@@ -108,20 +72,6 @@ SdlWindow::open(const WindowOptions& options) {
         return OpenError{Failure::NoGraphics,
                          std::string("cannot create an OpenGL ES 3.0 context (") + SDL_GetError() +
                              "): " + kMesaHint};
-    window->m_gl = std::make_unique<Gl>();
-    if (!window->m_gl->load())
-        return OpenError{Failure::NoGraphics,
-                         std::string("the OpenGL ES library lacks basic functions: ") + kMesaHint};
-    const char* version =
-        reinterpret_cast<const char*>(window->m_gl->get_string(GL_VERSION)); // NOLINT
-    if (es_major_version(version) < 3)
-        return OpenError{Failure::NoGraphics, std::string("the graphics driver offers ") +
-                                                  (version ? version : "no OpenGL ES") +
-                                                  ", not OpenGL ES 3.0: " + kMesaHint};
-    const char* renderer =
-        reinterpret_cast<const char*>(window->m_gl->get_string(GL_RENDERER)); // NOLINT
-    window->m_graphics =
-        std::string(version) + " | " + (renderer ? renderer : "") + " | " + driver_name;
     SDL_GL_SetSwapInterval(0);
     window->refresh_size();
     return window;
@@ -169,37 +119,6 @@ void SdlWindow::toggle_fullscreen() {
 
 void SdlWindow::resize(ScreenSize size) {
     SDL_SetWindowSize(m_window, size.width, size.height);
-}
-
-void SdlWindow::clear(float r, float g, float b) {
-    m_gl->bind_framebuffer(GL_FRAMEBUFFER, 0);
-    m_gl->viewport(0, 0, m_drawable_size.width, m_drawable_size.height);
-    m_gl->clear_color(r, g, b, 1);
-    m_gl->clear(GL_COLOR_BUFFER_BIT);
-}
-
-Texture SdlWindow::read_pixels() const {
-    Texture shot;
-    shot.width = m_drawable_size.width;
-    shot.height = m_drawable_size.height;
-    if (shot.width <= 0 || shot.height <= 0) return Texture{};
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(shot.width) * shot.height * 4);
-    m_gl->bind_framebuffer(GL_FRAMEBUFFER, 0);
-    m_gl->pixel_store(GL_PACK_ALIGNMENT, 1);
-    m_gl->read_pixels(0, 0, shot.width, shot.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    // GL's rows run from the bottom.
-    shot.rgb.resize(static_cast<std::size_t>(shot.width) * shot.height * 3);
-    for (int y = 0; y < shot.height; ++y) {
-        const std::uint8_t* from =
-            rgba.data() + static_cast<std::size_t>(shot.height - 1 - y) * shot.width * 4;
-        std::uint8_t* to = shot.rgb.data() + static_cast<std::size_t>(y) * shot.width * 3;
-        for (int x = 0; x < shot.width; ++x) {
-            to[x * 3] = from[x * 4];
-            to[x * 3 + 1] = from[x * 4 + 1];
-            to[x * 3 + 2] = from[x * 4 + 2];
-        }
-    }
-    return shot;
 }
 
 void SdlWindow::present() {

@@ -1,8 +1,8 @@
 #pragma once
-// The desktop window: SDL2 video with an OpenGL ES 3.0 context (the subset the browser's
-// WebGL2 also has). Supports X11 and Wayland through SDL, resizing, high-DPI drawables (the
-// drawable may have more pixels than the window has units), desktop fullscreen, and reading the
-// back buffer. Leaves out exclusive fullscreen modes, several windows, and vsync: the game's
+// The desktop window: SDL2 video with the OpenGL ES 3.0 context the renderer draws with (the
+// subset the browser's WebGL2 also has). Supports X11 and Wayland through SDL, resizing,
+// high-DPI drawables (the drawable may have more pixels than the window has units) and desktop
+// fullscreen. Leaves out exclusive fullscreen modes, several windows, and vsync: the game's
 // steps pace themselves, so presenting waits for nothing.
 
 #include <cstdint>
@@ -44,7 +44,7 @@ public:
     std::uint32_t id() const;
     // The X11 window id where the window is on X (tests drive it with xdotool), else 0.
     unsigned long x11_window() const;
-    const std::string& graphics() const { return m_graphics; }
+    const std::string& video_driver() const { return m_driver; }
 
     // Window units (what mouse positions are in) and drawable pixels, as of the last refresh.
     ScreenSize window_size() const { return m_window_size; }
@@ -58,10 +58,6 @@ public:
     bool fullscreen() const;
     void resize(ScreenSize size);
 
-    // Clears the back buffer to one colour: what the window shows without a renderer.
-    void clear(float r, float g, float b);
-    // The back buffer as drawn so far, rows from the top. Read it before presenting.
-    Texture read_pixels() const;
     void present();
 
 private:
@@ -73,10 +69,8 @@ private:
     ScreenSize m_window_size{0, 0};
     ScreenSize m_drawable_size{0, 0};
     ScreenSize m_screen;
-    std::string m_graphics;
+    std::string m_driver;
     bool m_video_started = false;
-    struct Gl;
-    std::unique_ptr<Gl> m_gl;
 };
 
 } // namespace platform

@@ -1,5 +1,5 @@
 #pragma once
-// Pictures written as PNG files (screenshots).
+// Writes a picture (RGB rows from the top) as a PNG file.
 
 #include <filesystem>
 
@@ -8,7 +8,6 @@
 
 namespace platform {
 
-// Writes through a temporary file, so a failed write leaves no broken picture behind.
 Status write_png(const std::filesystem::path& path, const Texture& picture);
 
 } // namespace platform
