@@ -15,6 +15,7 @@
 #include "cli/play_commands.h"
 #include "cli/service_commands.h"
 #include "platform/local/local_services.h"
+#include "platform/sdl/input_latency.h"
 #include "platform/sdl/sdl_audio_device.h"
 #include "platform/sdl/sdl_device.h"
 #include "platform/sdl/sdl_window.h"
@@ -60,24 +61,11 @@ platform::Result<fs::path> PlayerDataFolder() {
     return folder;
 }
 
-void TraceStats(platform::Engine& engine, const platform::FrameStats& s) {
-    auto ms = [](double v) { return std::round(v * 1000.0) / 1000.0; };
-    engine.trace("frame_stats", {{"steps", s.steps},
-                                 {"draws", s.draws},
-                                 {"lateSteps", s.late_steps},
-                                 {"holdUps", s.hold_ups},
-                                 {"firstDrawMs", ms(s.first_draw_ms)},
-                                 {"stepMeanMs", ms(s.step_mean_ms)},
-                                 {"stepSdMs", ms(s.step_sd_ms)},
-                                 {"stepMaxMs", ms(s.step_max_ms)},
-                                 {"drawMeanMs", ms(s.draw_mean_ms)},
-                                 {"drawSdMs", ms(s.draw_sd_ms)}});
-}
-
 } // namespace
 
 int RunWindow(std::vector<std::string> args, const CommonOptions& common, WindowFallback fallback,
               const WindowCommands& extra) {
+    const auto started = std::chrono::steady_clock::now();
     WindowCommandOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -176,8 +164,22 @@ int RunWindow(std::vector<std::string> args, const CommonOptions& common, Window
         std::fprintf(stderr, "tapline window: %s\n", started.error().message.c_str());
         return 1;
     }
-    platform::WindowFrames frames(engine, *window, deviceRef, **renderer);
-    frames.on_step = [&audio](double gameTime, double due) { audio.step(gameTime, due); };
+    // A script owns the application events; the player's window sends them by its focus.
+    platform::WindowFrames frames(engine, *window, deviceRef, **renderer,
+                                  script ? platform::WindowFrames::Focus::Ignore
+                                         : platform::WindowFrames::Focus::Suspend);
+    platform::InputLatencyMeter inputLatency;
+    frames.on_step = [&](double gameTime, double due) {
+        audio.step(gameTime, due);
+        inputLatency.stepped(engine.input(), frames.last_input_times(), due);
+    };
+    deviceRef.on_trace =
+        [&, watching = std::move(deviceRef.on_trace)](std::uint64_t frame, std::string_view event,
+                                                      const nlohmann::ordered_json& fields) {
+            if (event == "judgement")
+                inputLatency.judged(engine.input(), frames.last_input_times());
+            if (watching) watching(frame, event, fields);
+        };
 
     int code = 0;
     if (script) {
@@ -193,6 +195,18 @@ int RunWindow(std::vector<std::string> args, const CommonOptions& common, Window
     } else {
         frames.play(kTimeStep);
     }
-    TraceStats(engine, frames.stats());
+    platform::trace_frame_stats(engine, frames.take_stats());
+    // From the command's start (the window, the renderer, the application) to the first frame.
+    if (frames.first_draw_time() >= 0) {
+        double setup =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() -
+            (frames.now() - frames.first_draw_time());
+        engine.trace("window", {{"firstFrameMs", std::round(setup * 1e4) / 10},
+                                {"graphics", renderer.value()->description()},
+                                {"video", window->video_driver()}});
+    }
+    if (auto latency = inputLatency.summary(); !latency.is_null())
+        engine.trace("input_latency", latency);
+    deviceRef.on_trace = nullptr;
     return code;
 }

@@ -39,6 +39,8 @@ public:
     explicit FramePacer(PaceClock& clock) : FramePacer(clock, Options{}) {}
     FramePacer(PaceClock& clock, Options options) : m_clock(&clock), m_options(options) {}
 
+    // The next step is due now: the game waited (the window was away), nothing is caught up.
+    void restart() { m_started = false; }
     // Paces by another clock from now on, without a jump in the steps.
     void set_clock(PaceClock& clock);
     PaceClock& clock() { return *m_clock; }

@@ -21,9 +21,11 @@ public:
     WindowFrames* frames = nullptr;
 };
 
-WindowFrames::WindowFrames(Engine& engine, SdlWindow& window, SdlDevice& device, Renderer& renderer)
-    : m_engine(engine), m_window(window), m_device(device), m_renderer(renderer), m_pacer(m_wall),
-      m_input(window.screen()), m_start(m_wall.now()) {
+WindowFrames::WindowFrames(Engine& engine, SdlWindow& window, SdlDevice& device, Renderer& renderer,
+                           Focus focus)
+    : m_engine(engine), m_window(window), m_device(device), m_renderer(renderer), m_focus(focus),
+      m_pacer(m_wall), m_input(window.screen()) {
+    m_stats.reset(m_wall.now(), process_cpu_seconds());
     m_engine.module<WindowDrawModule>().frames = this;
     // The dissolve's picture of the screen: this frame, drawn now if it was not to be.
     m_device.capture = [this] {
@@ -44,6 +46,7 @@ WindowFrames::~WindowFrames() {
 void WindowFrames::set_background(bool focused, bool minimized) {
     m_focused = focused;
     m_minimized = minimized;
+    if (m_focus == Focus::Ignore) return;
     bool background = !m_focused || m_minimized;
     if (background == m_background) return;
     m_background = background;
@@ -53,51 +56,53 @@ void WindowFrames::set_background(bool focused, bool minimized) {
     if (background) m_input.release_all(SDL_GetTicks());
 }
 
-void WindowFrames::pump_events() {
+void WindowFrames::wait_for_foreground() {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        switch (translate_event(event, m_window, m_input)) {
-        case WindowAction::Close:
-            if (!m_close_requested) m_engine.queue_application_event(ApplicationEvent::Quit);
-            m_close_requested = true;
-            break;
-        case WindowAction::ToggleFullscreen:
-            m_window.toggle_fullscreen();
-            break;
-        case WindowAction::Resized:
-            if (m_window.refresh_size()) {
-                m_device.set_screen_size(m_window.screen());
-                m_input.set_screen(m_window.screen());
-            }
-            break;
-        case WindowAction::FocusLost:
-            set_background(false, m_minimized);
-            break;
-        case WindowAction::FocusGained:
-            set_background(true, m_minimized);
-            break;
-        case WindowAction::Minimized:
-            set_background(m_focused, true);
-            break;
-        case WindowAction::Restored:
-            set_background(m_focused, false);
-            break;
-        case WindowAction::None:
-            break;
-        }
+    while (m_background && !m_close_requested) {
+        if (SDL_WaitEventTimeout(&event, 250)) handle_event(event);
     }
+    // The game waited; it does not race through the time it was away, and that time is no
+    // interval between frames.
+    m_pacer.restart();
+    m_stats.gap();
 }
 
-void WindowFrames::record_interval(double now, double& last, double& sum, double& squares,
-                                   double& max, std::uint64_t& count) {
-    if (last >= 0) {
-        double ms = (now - last) * 1000.0;
-        sum += ms;
-        squares += ms * ms;
-        max = std::max(max, ms);
-        ++count;
+void WindowFrames::pump_events() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        handle_event(event);
+}
+
+void WindowFrames::handle_event(const SDL_Event& event) {
+    switch (translate_event(event, m_window, m_input)) {
+    case WindowAction::Close:
+        if (!m_close_requested) m_engine.queue_application_event(ApplicationEvent::Quit);
+        m_close_requested = true;
+        break;
+    case WindowAction::ToggleFullscreen:
+        m_window.toggle_fullscreen();
+        break;
+    case WindowAction::Resized:
+        if (m_window.refresh_size()) {
+            m_device.set_screen_size(m_window.screen());
+            m_input.set_screen(m_window.screen());
+        }
+        break;
+    case WindowAction::FocusLost:
+        set_background(false, m_minimized);
+        break;
+    case WindowAction::FocusGained:
+        set_background(true, m_minimized);
+        break;
+    case WindowAction::Minimized:
+        set_background(m_focused, true);
+        break;
+    case WindowAction::Restored:
+        set_background(m_focused, false);
+        break;
+    case WindowAction::None:
+        break;
     }
-    last = now;
 }
 
 Status WindowFrames::run_frame(FrameInput& scripted, double time_step) {
@@ -107,13 +112,19 @@ Status WindowFrames::run_frame(FrameInput& scripted, double time_step) {
     pump_events();
 
     FramePacer::Step step = m_pacer.begin_step(time_step);
-    double now = m_wall.now();
-    ++m_stats.steps;
-    if (step.lateness > time_step) ++m_stats.late_steps;
-    if (step.resumed) ++m_stats.hold_ups;
-    record_interval(now, m_last_step, m_step_sum, m_step_squares, m_step_max, m_step_intervals);
+    m_stats.step(m_wall.now(), step.lateness, time_step, step.resumed);
 
     m_input.next_frame(scripted);
+    // How long the player's presses and releases waited for this step.
+    std::uint32_t ticks = SDL_GetTicks();
+    std::span<const std::uint32_t> times = m_input.last_frame_times();
+    std::size_t own = scripted.touches.size() - times.size();
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        TouchPhase phase = scripted.touches[own + i].phase;
+        if (phase == TouchPhase::Began || phase == TouchPhase::Ended)
+            m_stats.input(static_cast<double>(ticks - times[i]));
+    }
+
     m_draw_this_frame = step.draw && !m_minimized && m_window.drawable_size().width > 0;
     m_drawn = false;
     m_engine.run_frame(scripted, time_step);
@@ -121,12 +132,12 @@ Status WindowFrames::run_frame(FrameInput& scripted, double time_step) {
     if (m_drawn) {
         m_window.present();
         double presented = m_wall.now();
-        ++m_stats.draws;
-        if (m_stats.first_draw_ms < 0) m_stats.first_draw_ms = (presented - m_start) * 1000.0;
-        record_interval(presented, m_last_draw, m_draw_sum, m_draw_squares, m_draw_max,
-                        m_draw_intervals);
+        if (m_first_draw < 0) m_first_draw = presented;
+        m_stats.drawn(presented);
     }
     m_draw_this_frame = false;
+    // The step just run told the game it went to the background.
+    if (m_background && m_focus == Focus::Suspend) wait_for_foreground();
     return Ok{};
 }
 
@@ -156,16 +167,10 @@ Texture WindowFrames::draw_now() {
     return m_renderer.read_pixels(target(), ReadArea::Drawable);
 }
 
-FrameStats WindowFrames::stats() const {
-    FrameStats stats = m_stats;
-    auto summarise = [](double sum, double squares, std::uint64_t count, double& mean, double& sd) {
-        if (count == 0) return;
-        mean = sum / static_cast<double>(count);
-        sd = std::sqrt(std::max(0.0, squares / static_cast<double>(count) - mean * mean));
-    };
-    summarise(m_step_sum, m_step_squares, m_step_intervals, stats.step_mean_ms, stats.step_sd_ms);
-    summarise(m_draw_sum, m_draw_squares, m_draw_intervals, stats.draw_mean_ms, stats.draw_sd_ms);
-    stats.step_max_ms = m_step_max;
+FrameStats WindowFrames::take_stats() {
+    double now = m_wall.now(), cpu = process_cpu_seconds();
+    FrameStats stats = m_stats.summary(now, cpu);
+    m_stats.reset(now, cpu);
     return stats;
 }
 

@@ -2,9 +2,10 @@
 // The desktop frame loop: runs the engine's frames in the window at a fixed step paced to a
 // clock (the wall clock unless another is plugged in), with the player's input gathered for each
 // step, the frame drawn once in the engine's render step and presented after the frame. Catch-up
-// steps are not drawn. Closing the window quits the application (its quit handlers run);
-// losing the focus or minimising sends it to the background, and getting them back brings it
-// to the foreground.
+// steps are not drawn. Closing the window quits the application (its quit handlers run).
+// Losing the focus or minimising sends the application to the background and, as a phone
+// suspends an app, no step runs until the window is back (then the foreground); a scripted run
+// leaves those events to its script.
 
 #include <chrono>
 #include <cstdint>
@@ -12,29 +13,22 @@
 #include <span>
 
 #include "platform/desktop/frame_pacer.h"
+#include "platform/desktop/frame_statistics.h"
 #include "platform/desktop/input_mapping.h"
 #include "platform/render/renderer.h"
 #include "platform/script/script_runner.h"
 #include "platform/sdl/sdl_device.h"
 #include "platform/sdl/sdl_window.h"
 
-namespace platform {
+union SDL_Event;
 
-// Timing of a run, for the `frame_stats` trace event and measurements.
-struct FrameStats {
-    std::uint64_t steps = 0;
-    std::uint64_t draws = 0;
-    std::uint64_t late_steps = 0; // steps that ran more than a step late (catch-up)
-    std::uint64_t hold_ups = 0;
-    double first_draw_ms = -1; // from the loop's start to the first frame presented
-    // Intervals between step starts and between presented frames, in milliseconds.
-    double step_mean_ms = 0, step_sd_ms = 0, step_max_ms = 0;
-    double draw_mean_ms = 0, draw_sd_ms = 0;
-};
+namespace platform {
 
 class WindowFrames : public FrameDriver {
 public:
-    WindowFrames(Engine& engine, SdlWindow& window, SdlDevice& device, Renderer& renderer);
+    enum class Focus { Suspend, Ignore };
+    WindowFrames(Engine& engine, SdlWindow& window, SdlDevice& device, Renderer& renderer,
+                 Focus focus = Focus::Suspend);
     ~WindowFrames() override;
     WindowFrames(const WindowFrames&) = delete;
     WindowFrames& operator=(const WindowFrames&) = delete;
@@ -59,21 +53,26 @@ public:
     const InputMapper& input() const { return m_input; }
     // The event times (SDL milliseconds) of the touches the player made in the last frame.
     std::span<const std::uint32_t> last_input_times() const { return m_input.last_frame_times(); }
-    FrameStats stats() const;
+    // Timing since the last call (or the start), then a new span begins.
+    FrameStats take_stats();
+    // When the first frame was presented, on the wall clock's seconds; negative before.
+    double first_draw_time() const { return m_first_draw; }
+    double now() { return m_wall.now(); }
 
 private:
     friend class WindowDrawModule;
     void pump_events();
+    void handle_event(const SDL_Event& event);
     void set_background(bool focused, bool minimized);
+    void wait_for_foreground();
     void paint_in_frame();
     void paint();
-    void record_interval(double now, double& last, double& sum, double& squares, double& max,
-                         std::uint64_t& count);
 
     Engine& m_engine;
     SdlWindow& m_window;
     SdlDevice& m_device;
     Renderer& m_renderer;
+    Focus m_focus;
     WallClock m_wall;
     FramePacer m_pacer;
     InputMapper m_input;
@@ -85,11 +84,8 @@ private:
     bool m_minimized = false;
     bool m_background = false;
 
-    double m_start = 0;
-    double m_last_step = -1, m_step_sum = 0, m_step_squares = 0, m_step_max = 0;
-    double m_last_draw = -1, m_draw_sum = 0, m_draw_squares = 0, m_draw_max = 0;
-    std::uint64_t m_step_intervals = 0, m_draw_intervals = 0;
-    FrameStats m_stats;
+    double m_first_draw = -1;
+    FrameStatistics m_stats;
 };
 
 } // namespace platform

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -330,4 +331,49 @@ TEST(Window, PlaysInARealWindowWithRealInput) {
         EXPECT_NE(judged->second, "Miss") << "frame " << pressed;
     }
     if (!std::getenv("TAPLINE_KEEP_PICTURES")) fs::remove_all(folder);
+}
+
+TEST(Window, FaultsEndTheRunWithAMessageAndExitOne) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no X display (the test runs under xvfb-run)";
+    fs::path folder = tapline::testing::make_temp_folder("window-faults");
+    std::ofstream(folder / "bad.txt") << "until scene Lobby\nwiggle\n";
+    std::ofstream(folder / "ok.txt") << "frames 1\n";
+    struct Case {
+        const char* name;
+        std::string environment, arguments;
+        const char* said;   // on stderr
+        const char* traced; // the trace's error message
+    };
+    const std::vector<Case> cases = {
+        {"no OpenGL ES 3 context", "MESA_GLES_VERSION_OVERRIDE=2.0", "--script ok.txt",
+         "libgl1-mesa-dri", nullptr},
+        {"a failing script command", "", "--script bad.txt", nullptr, "unknown command \"wiggle\""},
+        {"replays not yet watchable", "", "--watch some.replay", "--watch", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string command = "cd " + folder.string() + " && env SDL_AUDIODRIVER=dummy " +
+                              c.environment + " " + TAPLINE_BINARY_DIR + "/cli/tapline window " +
+                              c.arguments + " --trace trace.jsonl 2>err";
+        int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << "no crash";
+        EXPECT_NE(WEXITSTATUS(status), 0);
+        std::ifstream err(folder / "err");
+        std::string said((std::istreambuf_iterator<char>(err)), {});
+        if (c.said) {
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        }
+        if (c.traced) {
+            EXPECT_EQ(WEXITSTATUS(status), 1);
+            std::vector<nlohmann::json> trace = ReadTrace(folder / "trace.jsonl");
+            bool found = false;
+            for (const auto& line : trace)
+                if (line["event"] == "error" && line["line"] == 2 &&
+                    line["message"].get<std::string>().find(c.traced) != std::string::npos)
+                    found = true;
+            EXPECT_TRUE(found);
+        }
+    }
+    fs::remove_all(folder);
 }
