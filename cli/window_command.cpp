@@ -18,6 +18,8 @@
 #include "gameplay/replay/replay_watch.h"
 #include "platform/local/local_services.h"
 #include "platform/resources.h"
+#include "platform/sdl/input_latency.h"
+#include "platform/sdl/sdl_audio_device.h"
 #include "platform/sdl/sdl_device.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/window_commands.h"
@@ -120,8 +122,6 @@ int RunWindow(std::vector<std::string> args, const CommonOptions& common, Window
         traceFile.open(*options.trace, std::ios::trunc);
         if (!traceFile) return Bad("cannot write the trace file " + *options.trace);
     }
-    if (options.audioOut)
-        std::fprintf(stderr, "tapline window: --audio-out: this build writes no sound yet\n");
 
     // A scripted run is a test, not the player: it gets a fresh folder unless told otherwise.
     TemporaryFolder temporary("window");
@@ -163,6 +163,9 @@ int RunWindow(std::vector<std::string> args, const CommonOptions& common, Window
     config.time_step = kTimeStep;
     platform::Engine engine(std::move(device), config);
     platform::install_local_services(engine);
+    platform::SdlAudioDevice::Options audioOptions;
+    if (options.audioOut) audioOptions.record = *options.audioOut;
+    platform::SdlAudioDevice audio(engine, audioOptions);
 
     auto renderer = platform::Renderer::create({platform::find_default_fonts()});
     if (!renderer) {
@@ -185,6 +188,18 @@ int RunWindow(std::vector<std::string> args, const CommonOptions& common, Window
     platform::WindowFrames frames(engine, *window, deviceRef, **renderer,
                                   script ? platform::WindowFrames::Focus::Ignore
                                          : platform::WindowFrames::Focus::Suspend);
+    platform::InputLatencyMeter inputLatency;
+    frames.on_step = [&](double gameTime, double due) {
+        audio.step(gameTime, due);
+        inputLatency.stepped(engine.input(), frames.last_input_times(), due);
+    };
+    deviceRef.on_trace =
+        [&, watching = std::move(deviceRef.on_trace)](std::uint64_t frame, std::string_view event,
+                                                      const nlohmann::ordered_json& fields) {
+            if (event == "judgement")
+                inputLatency.judged(engine.input(), frames.last_input_times());
+            if (watching) watching(frame, event, fields);
+        };
 
     int code = 0;
     if (script) {
@@ -210,5 +225,8 @@ int RunWindow(std::vector<std::string> args, const CommonOptions& common, Window
                                 {"graphics", renderer.value()->description()},
                                 {"video", window->video_driver()}});
     }
+    if (auto latency = inputLatency.summary(); !latency.is_null())
+        engine.trace("input_latency", latency);
+    deviceRef.on_trace = nullptr;
     return code;
 }

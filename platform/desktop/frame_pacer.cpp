@@ -25,6 +25,7 @@ FramePacer::Step FramePacer::begin_step(double length) {
         step.resumed = true;
         ++m_hold_ups;
     }
+    step.due = m_due;
     m_due += length;
     ++m_steps;
     // Behind still when the next step is due already: this one is not drawn.

@@ -52,6 +52,7 @@ public:
         bool draw = true;     // the last step of a catch-up: draw it
         double lateness = 0;  // how late the step started, in seconds
         bool resumed = false; // a long hold-up was skipped before it
+        double due = 0;       // when the step was due on the clock
     };
     // The step that is due starts now, `length` seconds long.
     Step begin_step(double length);

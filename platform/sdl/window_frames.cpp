@@ -127,6 +127,7 @@ Status WindowFrames::run_frame(FrameInput& scripted, double time_step) {
     m_draw_this_frame = step.draw && !m_minimized && m_window.drawable_size().width > 0;
     m_drawn = false;
     m_engine.run_frame(scripted, time_step);
+    if (on_step) on_step(m_engine.time().time(), step.due);
     if (m_drawn) {
         m_window.present();
         double presented = m_wall.now();

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "platform/desktop/frame_pacer.h"
@@ -43,6 +44,9 @@ public:
     RenderTarget target() const;
 
     FramePacer& pacer() { return m_pacer; }
+    // Called after each step with the step's game time and the wall time it was due: where
+    // the audio device's clock learns the game's.
+    std::function<void(double game_time, double due_wall_time)> on_step;
     // Where the clock that paces the steps comes from; the wall clock by default.
     void set_clock(PaceClock& clock) { m_pacer.set_clock(clock); }
     SdlWindow& window() { return m_window; }
