@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "gameplay/replay/game_result.h"
+
 using nlohmann::ordered_json;
 using platform::ApplicationEvent;
 using platform::Error;
@@ -506,7 +508,7 @@ namespace {
 
 ordered_json HeaderJson(const ReplayHeader& h) {
     ordered_json record;
-    record["soundDelay"] = h.record.soundDelay;
+    record["soundDelay"] = FloatJson(h.record.soundDelay);
     record["jewel"] = h.record.jewel;
     ordered_json taught = ordered_json::array();
     for (NoteType type : h.record.tutorialCompleteNoteList)
@@ -530,7 +532,7 @@ ordered_json HeaderJson(const ReplayHeader& h) {
     out["result"] = h.result;
     ordered_json offsets = ordered_json::array();
     for (float ms : h.pressOffsetsMs)
-        offsets.push_back(ms);
+        offsets.push_back(FloatJson(ms));
     out["pressOffsetsMs"] = std::move(offsets);
     return out;
 }
