@@ -177,6 +177,13 @@ bool PointerIsIdle(const platform::PointerState& p) {
     return !p.pressed && !p.held && !p.released && IsZero(p.position);
 }
 
+bool SamePointer(const platform::PointerState& a, const platform::PointerState& b) {
+    return a.pressed == b.pressed && a.held == b.held && a.released == b.released &&
+           SameBits(a.position, b.position);
+}
+
+constexpr std::uint8_t kPointerAtFirstTouch = 8;
+
 } // namespace
 
 bool ReplayFrameInput::HasInput() const {
@@ -193,7 +200,7 @@ void ReplayFrameWriter::reserve(std::size_t bytes) {
 
 bool ReplayFrameWriter::continues_run(long long frame, const ReplayFrameInput& in) const {
     if (frame != m_last + 1 || m_previous.empty()) return false;
-    if (in.input.back_key_down || !PointerIsIdle(in.input.pointer) || !in.events.empty() ||
+    if (in.input.back_key_down || !SamePointer(in.input.pointer, m_pointer) || !in.events.empty() ||
         !in.clicks.empty() || !in.adAnswers.empty() || in.screen || in.timeStep != m_timeStep)
         return false;
     const auto& touches = in.input.touches;
@@ -250,7 +257,9 @@ void ReplayFrameWriter::add(long long frame, const ReplayFrameInput& in) {
     }
     flush_run();
     const bool newStep = in.timeStep != m_timeStep;
-    if (!in.HasInput() && !newStep) {
+    const bool newPointer = !SamePointer(in.input.pointer, m_pointer);
+    if (in.input.touches.empty() && !in.input.back_key_down && !newPointer && in.events.empty() &&
+        in.clicks.empty() && in.adAnswers.empty() && !in.screen && !newStep) {
         m_previous.clear(); // the frame after sees no finger from before
         return;
     }
@@ -260,7 +269,7 @@ void ReplayFrameWriter::add(long long frame, const ReplayFrameInput& in) {
     std::uint8_t flags = 0;
     if (!in.input.touches.empty()) flags |= kTouches;
     if (in.input.back_key_down) flags |= kBackKey;
-    if (!PointerIsIdle(in.input.pointer)) flags |= kPointer;
+    if (newPointer) flags |= kPointer;
     if (!in.events.empty()) flags |= kEvents;
     if (!in.clicks.empty()) flags |= kClicks;
     if (newStep) flags |= kTimeStep;
@@ -271,8 +280,12 @@ void ReplayFrameWriter::add(long long frame, const ReplayFrameInput& in) {
     if (flags & kTouches) write_touches(in.input.touches);
     if (flags & kPointer) {
         const platform::PointerState& p = in.input.pointer;
-        m_bytes += static_cast<char>((p.pressed ? 1 : 0) | (p.held ? 2 : 0) | (p.released ? 4 : 0));
-        PutVec(m_bytes, p.position);
+        const bool atTouch =
+            !in.input.touches.empty() && SameBits(p.position, in.input.touches.front().position);
+        m_bytes += static_cast<char>((p.pressed ? 1 : 0) | (p.held ? 2 : 0) | (p.released ? 4 : 0) |
+                                     (atTouch ? kPointerAtFirstTouch : 0));
+        if (!atTouch) PutVec(m_bytes, p.position);
+        m_pointer = p;
     }
     if (flags & kEvents) {
         PutVarint(m_bytes, in.events.size());
@@ -337,6 +350,7 @@ Status ReplayFrameReader::next_record() {
 Status ReplayFrameReader::read(long long frame, ReplayFrameInput& out) {
     out.clear();
     out.timeStep = m_timeStep;
+    out.input.pointer = m_pointer;
     if (frame != m_last + 1) return fail(frame, "frames must be read in order");
     if (m_last == -1)
         if (auto first = next_record(); !first) return first;
@@ -427,13 +441,21 @@ Status ReplayFrameReader::read(long long frame, ReplayFrameInput& out) {
     out.input.back_key_down = (flags & kBackKey) != 0;
     if (flags & kPointer) {
         std::uint8_t state = 0;
-        if (!in.byte(state) || !in.vec(out.input.pointer.position)) return cut();
-        if (state > 7) return fail(frame, "the pointer has an unknown state");
+        if (!in.byte(state)) return cut();
+        if (state > 15) return fail(frame, "the pointer has an unknown state");
+        if (state & kPointerAtFirstTouch) {
+            if (out.input.touches.empty())
+                return fail(frame, "the pointer is at the first touch of a frame without touches");
+            out.input.pointer.position = out.input.touches.front().position;
+        } else if (!in.vec(out.input.pointer.position)) {
+            return cut();
+        }
         if (!Finite(out.input.pointer.position))
             return fail(frame, "the pointer's position is not a number");
         out.input.pointer.pressed = state & 1;
         out.input.pointer.held = state & 2;
         out.input.pointer.released = state & 4;
+        m_pointer = out.input.pointer;
     }
     if (flags & kEvents) {
         std::uint64_t count = 0;

@@ -9,7 +9,8 @@
 //   header length, header varint, then that many bytes of UTF-8 JSON (ReplayHeader below)
 //   frames length, frames varint, then that many bytes of frame records; nothing follows
 //
-// Frame records, in frame order. Frames without a record had no input (an empty touch list).
+// Frame records, in frame order. Frames without a record had no input (an empty touch list),
+// but for the pointer and the time step, which stay as the last record set them.
 //   gap     varint: frames since the frame the previous record ended with, less one (the first
 //           record: its own frame number), so frames can only go forward
 //   flags   byte: 1 touches, 2 back key, 4 pointer, 8 application events, 16 clicks made between
@@ -24,7 +25,9 @@
 //           64 the finger id is the touch's index in the list; then, unless its bit says
 //           otherwise, the finger id (zigzag varint), the position (two float32, little-endian)
 //           and the movement (two float32)
-//   pointer: byte (1 pressed, 2 held, 4 released), position (two float32)
+//   pointer: byte (1 pressed, 2 held, 4 released, 8 at the first touch's position), then the
+//           position (two float32) unless at the first touch's; the pointer from this frame on
+//           (idle until a record sets it: a window's mouse rests where it is)
 //   application events: varint count, a byte each (0 background, 1 foreground, 2 quit)
 //   clicks: varint count, then for each the path of a UI element a driver pressed between frames
 //           (the headless click): varint length, then the scene-object names joined by '/' from
@@ -134,6 +137,7 @@ private:
     long long m_last = -1;                   // the last frame written or covered by the run
     long long m_run = 0;                     // frames in the open hold run
     double m_timeStep = kReplayTimeStep;
+    platform::PointerState m_pointer;
 };
 
 // Gives back the frames in order, one call per frame from 0. Allocates nothing once the output's
@@ -160,6 +164,7 @@ private:
     long long m_run = 0;   // frames left in the hold run now being read
     std::vector<platform::Touch> m_previous;
     double m_timeStep = kReplayTimeStep;
+    platform::PointerState m_pointer;
 };
 
 std::string EncodeReplay(const ReplayData& replay);

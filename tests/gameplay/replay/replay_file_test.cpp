@@ -43,7 +43,11 @@ std::vector<std::pair<long long, ReplayFrameInput>> SampleFrames() {
         f.input.touches = {T(0, TouchPhase::Ended, 350.5f, 641, 0.1f, -0.0f),
                            T(7, TouchPhase::Began, 10, 1200)};
     });
-    add(402, [](auto& f) { f.input.touches = {T(7, TouchPhase::Canceled, 10, 1200)}; });
+    add(402, [](auto& f) {
+        f.input.touches = {T(7, TouchPhase::Canceled, 10, 1200)};
+        f.input.pointer = {{10, 1200}, false, false, true}; // following the finger
+    });
+    add(403, [](auto& f) { f.input.pointer = {{10, 1200}, false, false, false}; }); // resting
     add(500, [](auto& f) { f.input.back_key_down = true; });
     add(501, [](auto& f) {
         f.events = {ApplicationEvent::Background};
@@ -112,17 +116,21 @@ TEST(ReplayFile, FramesComeBackExactlyAsWritten) {
     ReplayFrameInput got;
     std::size_t next = 0;
     double step = kReplayTimeStep;
+    platform::PointerState pointer; // stays as last set, as a resting mouse does
     for (long long k = 0; k <= decoded->header.endFrame; ++k) {
         ASSERT_TRUE(reader.read(k, got)) << k;
         ReplayFrameInput want;
         if (next < frames.size() && frames[next].first == k) {
             want = frames[next++].second;
             step = want.timeStep;
+            pointer = want.input.pointer;
         }
+        want.input.pointer = pointer;
         SCOPED_TRACE("frame " + std::to_string(k));
         EXPECT_TRUE(SameTouches(got.input.touches, want.input.touches));
         EXPECT_EQ(got.input.back_key_down, want.input.back_key_down);
         EXPECT_EQ(got.input.pointer.pressed, want.input.pointer.pressed);
+        EXPECT_EQ(got.input.pointer.held, want.input.pointer.held);
         EXPECT_EQ(got.input.pointer.position, want.input.pointer.position);
         EXPECT_EQ(got.events, want.events);
         EXPECT_EQ(got.clicks, want.clicks);
