@@ -4,6 +4,8 @@
 #include <cassert>
 #include <cmath>
 
+#include "platform/threads.h"
+
 namespace platform {
 
 namespace {
@@ -12,6 +14,12 @@ namespace {
 // the sum over many frames exact.
 double frames_between(double then, double now, int rate) {
     return static_cast<double>(std::llround(now * rate) - std::llround(then * rate));
+}
+
+// Offline renders, and devices where there are no threads (the browser, whose device pulls on
+// the main thread), decode as they pull instead of ahead on a worker.
+bool decodes_as_it_pulls(Rendering rendering) {
+    return rendering == Rendering::Offline || !kThreadsAvailable;
 }
 
 AudioCommand command(AudioCommand::Op op, std::uint32_t channel = 0) {
@@ -46,7 +54,7 @@ void AudioMixer::set_rendering(Rendering rendering) {
     m_renderer->reset_now();
     release_returned();
     m_rendering = rendering;
-    const FeedMode mode = rendering == Rendering::Device ? FeedMode::Worker : FeedMode::Inline;
+    const FeedMode mode = decodes_as_it_pulls(rendering) ? FeedMode::Inline : FeedMode::Worker;
     m_feeder.reset();
     if (rendering != Rendering::Off) {
         m_feeder = std::make_unique<StreamFeeder>(mode);
@@ -68,7 +76,7 @@ void AudioMixer::mix(float* out, std::size_t frames, int channels, int sample_ra
         std::fill(out, out + frames * static_cast<std::size_t>(channels), 0.0f);
         return;
     }
-    if (m_rendering == Rendering::Offline) m_feeder->fill_now();
+    if (decodes_as_it_pulls(m_rendering)) m_feeder->fill_now();
     m_renderer->render(out, frames, channels, sample_rate, {}, master_volume());
 }
 
@@ -79,7 +87,7 @@ void AudioMixer::mix_timed(float* out, std::size_t frames, int channels, int sam
         std::fill(out, out + frames * static_cast<std::size_t>(channels), 0.0f);
         return;
     }
-    if (m_rendering == Rendering::Offline) m_feeder->fill_now();
+    if (decodes_as_it_pulls(m_rendering)) m_feeder->fill_now();
     m_renderer->render(out, frames, channels, sample_rate, {true, start, speed}, master_volume());
 }
 

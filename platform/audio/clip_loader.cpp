@@ -3,6 +3,8 @@
 #include <array>
 #include <cctype>
 
+#include "platform/threads.h"
+
 namespace platform {
 
 namespace fs = std::filesystem;
@@ -121,6 +123,14 @@ std::shared_ptr<const ClipLoad> ClipLoader::load(std::string_view address, Callb
     if (!file) {
         // Refused at once, but answered like any other load: on a later frame.
         deliver(load, std::move(on_done), file.error());
+        return load;
+    }
+    if constexpr (!kThreadsAvailable) {
+        // Loaded on the main thread at the start of the next frame instead.
+        m_engine.post([load, file = *file, on_done = std::move(on_done)]() mutable {
+            load->m_result = load_ogg_file(file, file.stem().string());
+            if (on_done) on_done(*load->m_result);
+        });
         return load;
     }
     {

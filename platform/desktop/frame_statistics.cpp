@@ -7,12 +7,6 @@
 
 namespace platform {
 
-namespace {
-
-constexpr double kBinMs = 0.5;
-
-} // namespace
-
 void FrameStatistics::Intervals::add(double now) {
     if (last >= 0) {
         double ms = (now - last) * 1000.0;
@@ -42,12 +36,6 @@ void FrameStatistics::drawn(double now) {
     m_draw.add(now);
 }
 
-void FrameStatistics::input(double latency_ms) {
-    auto bin = static_cast<std::size_t>(std::max(0.0, latency_ms) / kBinMs);
-    ++m_latency[std::min(bin, m_latency.size() - 1)];
-    ++m_counts.inputs;
-}
-
 FrameStats FrameStatistics::summary(double now, double cpu_seconds) const {
     FrameStats s = m_counts;
     auto summarise = [](const Intervals& i, double& mean, double& sd, double& max) {
@@ -58,20 +46,6 @@ FrameStats FrameStatistics::summary(double now, double cpu_seconds) const {
     };
     summarise(m_step, s.step_mean_ms, s.step_sd_ms, s.step_max_ms);
     summarise(m_draw, s.draw_mean_ms, s.draw_sd_ms, s.draw_max_ms);
-    auto percentile = [&](double p) {
-        auto wanted = static_cast<std::uint64_t>(std::ceil(p * static_cast<double>(s.inputs)));
-        std::uint64_t seen = 0;
-        for (std::size_t b = 0; b < m_latency.size(); ++b) {
-            seen += m_latency[b];
-            if (seen >= std::max<std::uint64_t>(1, wanted))
-                return (static_cast<double>(b) + 0.5) * kBinMs;
-        }
-        return 0.0;
-    };
-    if (s.inputs > 0) {
-        s.input_median_ms = percentile(0.5);
-        s.input_p99_ms = percentile(0.99);
-    }
     s.wall_ms = (now - m_start) * 1000.0;
     s.cpu_ms = (cpu_seconds - m_cpu_start) * 1000.0;
     return s;

@@ -1,9 +1,8 @@
 #pragma once
 // Timing of a window's run, for measurements: how regular the steps and the presented frames
-// are, how many steps had to catch up, how long input waited for its step, and how much CPU the
-// process spent. Nothing here changes what the game does. No windowing types here.
+// are, how many steps had to catch up, and how much CPU the process spent. Nothing here changes
+// what the game does. No windowing types here.
 
-#include <array>
 #include <cstdint>
 
 namespace platform {
@@ -16,9 +15,6 @@ struct FrameStats {
     // Intervals between step starts and between presented frames, in milliseconds.
     double step_mean_ms = 0, step_sd_ms = 0, step_max_ms = 0;
     double draw_mean_ms = 0, draw_sd_ms = 0, draw_max_ms = 0;
-    // From an input event to the start of the step that carried it.
-    std::uint64_t inputs = 0;
-    double input_median_ms = 0, input_p99_ms = 0;
     double wall_ms = 0;
     double cpu_ms = 0; // process CPU time over the same span, all threads
 };
@@ -31,7 +27,6 @@ public:
     void drawn(double now);
     // The next interval does not count (the game was suspended).
     void gap() { m_step.last = m_draw.last = -1; }
-    void input(double latency_ms);
     FrameStats summary(double now, double cpu_seconds) const;
 
 private:
@@ -42,8 +37,6 @@ private:
     };
     Intervals m_step, m_draw;
     FrameStats m_counts;
-    // Latencies in 0.5 ms bins; the last bin holds everything longer.
-    std::array<std::uint32_t, 400> m_latency{};
     double m_start = 0, m_cpu_start = 0;
 };
 

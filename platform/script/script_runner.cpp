@@ -5,6 +5,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "platform/charconv.h"
 #include "platform/script/tree_dump.h"
 #include "platform/ui/event_system.h"
 
@@ -68,7 +69,7 @@ Result<long long> ScriptRunner::parse_count(const std::string& text, const std::
 
 Result<float> ScriptRunner::parse_number(const std::string& text, const std::string& what) {
     float value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    auto [end, ec] = platform::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
         return Error{what + " must be a number, not \"" + text + "\""};
     return value;

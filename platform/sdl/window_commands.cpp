@@ -18,9 +18,6 @@ void trace_frame_stats(Engine& engine, const FrameStats& s) {
                                  {"drawMeanMs", ms(s.draw_mean_ms)},
                                  {"drawSdMs", ms(s.draw_sd_ms)},
                                  {"drawMaxMs", ms(s.draw_max_ms)},
-                                 {"inputs", s.inputs},
-                                 {"inputMedianMs", ms(s.input_median_ms)},
-                                 {"inputP99Ms", ms(s.input_p99_ms)},
                                  {"wallMs", ms(s.wall_ms)},
                                  {"cpuMs", ms(s.cpu_ms)}});
 }

@@ -106,25 +106,24 @@ void WindowFrames::handle_event(const SDL_Event& event) {
 }
 
 Status WindowFrames::run_frame(FrameInput& scripted, double time_step) {
-    // Sleep until the step is due; what happened meanwhile goes into this step.
-    double wait = m_pacer.time_until_due();
-    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    // Wait for the step, taking events as they come (SDL stamps them when it takes them); the
+    // last stretch is slept precisely. What happened meanwhile goes into this step.
+    constexpr double kPrecise = 0.002;
+    for (double wait = m_pacer.time_until_due(); wait > 0; wait = m_pacer.time_until_due()) {
+        int ms = static_cast<int>((wait - kPrecise) * 1000.0);
+        if (ms <= 0) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+            break;
+        }
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, ms)) handle_event(event);
+    }
     pump_events();
 
     FramePacer::Step step = m_pacer.begin_step(time_step);
     m_stats.step(m_wall.now(), step.lateness, time_step, step.resumed);
 
     m_input.next_frame(scripted);
-    // How long the player's presses and releases waited for this step.
-    std::uint32_t ticks = SDL_GetTicks();
-    std::span<const std::uint32_t> times = m_input.last_frame_times();
-    std::size_t own = scripted.touches.size() - times.size();
-    for (std::size_t i = 0; i < times.size(); ++i) {
-        TouchPhase phase = scripted.touches[own + i].phase;
-        if (phase == TouchPhase::Began || phase == TouchPhase::Ended)
-            m_stats.input(static_cast<double>(ticks - times[i]));
-    }
-
     m_draw_this_frame = step.draw && !m_minimized && m_window.drawable_size().width > 0;
     m_drawn = false;
     m_engine.run_frame(scripted, time_step);

@@ -1,10 +1,10 @@
-// A run's timing figures: interval spread, catch-up counts, input delay percentiles, CPU share.
+// A run's timing figures: interval spread, catch-up counts, CPU share.
 
 #include <gtest/gtest.h>
 
 #include "platform/desktop/frame_statistics.h"
 
-TEST(FrameStatistics, SummarisesIntervalsInputDelaysAndCpu) {
+TEST(FrameStatistics, SummarisesIntervalsAndCpu) {
     platform::FrameStatistics stats;
     stats.reset(10.0, 1.0);
     // Steps alternating 18 and 22 ms apart: a mean of 20 and a spread of 2.
@@ -16,8 +16,6 @@ TEST(FrameStatistics, SummarisesIntervalsInputDelaysAndCpu) {
     }
     stats.gap(); // a suspension is no interval
     stats.step(t + 5.0, 0, 0.02, false);
-    for (int ms = 1; ms <= 100; ++ms)
-        stats.input(ms);
     platform::FrameStats s = stats.summary(12.0, 1.5);
     EXPECT_EQ(s.steps, 102u);
     EXPECT_EQ(s.late_steps, 1u);
@@ -25,8 +23,6 @@ TEST(FrameStatistics, SummarisesIntervalsInputDelaysAndCpu) {
     EXPECT_NEAR(s.step_sd_ms, 2.0, 1e-6);
     EXPECT_NEAR(s.step_max_ms, 22.0, 1e-6);
     EXPECT_NEAR(s.draw_sd_ms, 2.0, 1e-6);
-    EXPECT_NEAR(s.input_median_ms, 50.25, 0.5);
-    EXPECT_NEAR(s.input_p99_ms, 99.25, 0.5);
     EXPECT_NEAR(s.wall_ms, 2000, 1e-6);
     EXPECT_NEAR(s.cpu_ms, 500, 1e-6);
 }
