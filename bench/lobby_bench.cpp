@@ -83,6 +83,8 @@ struct FrameMeter {
 // every song's music counts as on the device (shipped or downloaded); with No none does, as on
 // a fresh install, where each row redraw asks the device's music cache.
 enum class MusicOnDevice { No, Yes };
+// The bench catalogue of `kSongs` songs, or the game's own.
+enum class Catalogue { Bench, Shipped };
 
 struct LobbyRig {
     std::filesystem::path data = TempFolder("lobby");
@@ -90,7 +92,7 @@ struct LobbyRig {
     FrameInput input;
     SongListScroll* list = nullptr;
 
-    explicit LobbyRig(MusicOnDevice music) {
+    explicit LobbyRig(MusicOnDevice music, Catalogue catalogue = Catalogue::Bench) {
         EngineConfig config;
         config.assets_folder = std::filesystem::path(TAPLINE_SOURCE_DIR) / "assets";
         config.extra_asset_folders = {std::filesystem::path(TAPLINE_BINARY_DIR) / "generated"};
@@ -103,6 +105,7 @@ struct LobbyRig {
         for (int i = 0; i < 2000 && !InLobby(); ++i)
             frame();
         PopupManager::Instance().CloseAllPopup(); // the first-run tutorial
+        if (catalogue == Catalogue::Shipped) return;
 
         SongSheet sheet;
         LocalizingStringManager& texts = LocalizingStringManager::Instance();
@@ -249,46 +252,25 @@ void BM_LobbyPreviewTap(benchmark::State& state) {
     int turn = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::filesystem::path data = TempFolder("preview");
         {
-            EngineConfig config;
-            config.assets_folder = std::filesystem::path(TAPLINE_SOURCE_DIR) / "assets";
-            config.extra_asset_folders = {std::filesystem::path(TAPLINE_BINARY_DIR) / "generated"};
-            config.data_folder = data;
-            auto device = std::make_unique<HeadlessDevice>();
-            device->set_keep_trace(false);
-            Engine engine(std::move(device), config);
-            install_local_services(engine);
-            FrameInput input;
-            auto frame = [&] {
-                engine.settle_background_work();
-                engine.run_frame(input, 1.0 / 50.0);
-            };
-            (void)StartApplication(engine);
-            for (int i = 0;
-                 i < 2000 && !(engine.active_scene() && engine.active_scene()->name() == "Lobby" &&
-                               !SceneControlManager::Instance().loadSceneCoroutine.running());
-                 ++i)
-                frame();
-            PopupManager::Instance().CloseAllPopup();
+            LobbyRig rig(MusicOnDevice::No, Catalogue::Shipped);
             std::vector<int> shipped;
             for (const auto& song : GameDataManager::Instance().songDataList)
                 if (MusicList::Instance().HasMusic(song->name)) shipped.push_back(song->id);
             const int id = shipped.at(static_cast<std::size_t>(turn++) % shipped.size());
             auto* list =
-                engine.find_object("Canvas/Lobby/SongList")->get_component<SongListScroll>();
+                rig.engine->find_object("Canvas/Lobby/SongList")->get_component<SongListScroll>();
             list->MoveScrollByIndex(id, false, 0, MoveScrollIndexType::Center);
             for (int i = 0; i < 5; ++i)
-                frame();
+                rig.frame();
             LobbySongButton* row = list->GetLobbySongButtonById(id);
             state.ResumeTiming();
             row->OnClickSongPlayButton();
-            frame();
+            rig.frame();
             state.PauseTiming();
             if (SoundManager::Instance().GetPlayingMusicClipName().empty())
                 state.SkipWithError("the preview did not start");
         }
-        std::filesystem::remove_all(data);
         state.ResumeTiming();
     }
 }

@@ -18,6 +18,7 @@
 #include "cli/service_commands.h"
 #include "cli/simulate.h"
 #include "cli/window_command.h"
+#include "platform/audio/offline_recorder.h"
 #include "platform/headless/headless_device.h"
 #include "platform/headless/headless_runner.h"
 #include "platform/local/local_services.h"
@@ -34,6 +35,7 @@ constexpr const char* kUsage =
     "  tapline window [--script FILE|-] [--size WxH] [--screen WxH] [--trace FILE]\n"
     "                 [--audio-out FILE.wav] [--watch REPLAY]\n"
     "  tapline headless [--script FILE|-] [--demo] [--screen WxH] [--fps N] [--max-frames N]\n"
+    "                   [--audio-out FILE.wav]\n"
     "  tapline check-chart FILE...    check note charts\n"
     "  tapline simulate --chart CHART.json --track N (--replay REPLAY.json | --autoplay)\n"
     "                   [--cleared-before]   play one game and print its result as JSON\n"
@@ -66,6 +68,7 @@ constexpr const char* kDemoScript =
 
 int RunHeadless(std::vector<std::string> args, const CommonOptions& common) {
     std::optional<std::string> script;
+    std::optional<std::string> audioOut;
     bool demo = false;
     platform::ScreenSize screen{720, 1280};
     platform::HeadlessRunner::Options runOptions;
@@ -80,6 +83,9 @@ int RunHeadless(std::vector<std::string> args, const CommonOptions& common) {
         } else if (arg == "--script") {
             script = value();
             if (!script) return BadArguments("--script needs a file name or -");
+        } else if (arg == "--audio-out") {
+            audioOut = value();
+            if (!audioOut) return BadArguments("--audio-out needs a file name");
         } else if (arg == "--screen") {
             auto v = value();
             int w = 0, h = 0;
@@ -124,6 +130,11 @@ int RunHeadless(std::vector<std::string> args, const CommonOptions& common) {
     config.time_step = 1.0 / runOptions.fps;
     platform::Engine engine(std::move(device), config);
     platform::install_local_services(engine);
+    platform::OfflineRecorder* recorder =
+        audioOut ? &engine.module<platform::OfflineRecorder>() : nullptr;
+    if (recorder)
+        if (auto recording = recorder->start(*audioOut); !recording)
+            return BadArguments(recording.error().message);
     if (auto started = StartApplication(engine); !started) {
         std::fprintf(stderr, "tapline: %s\n", started.error().message.c_str());
         return 1;
@@ -135,6 +146,11 @@ int RunHeadless(std::vector<std::string> args, const CommonOptions& common) {
     AddPlayCommands(runner);
     int code = runner.run_script(*input);
     std::cout.flush();
+    if (recorder)
+        if (auto recorded = recorder->finish(); !recorded) {
+            std::fprintf(stderr, "tapline: %s\n", recorded.error().message.c_str());
+            if (code == 0) code = 1;
+        }
     return code;
 }
 

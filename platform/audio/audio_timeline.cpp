@@ -7,6 +7,7 @@ namespace platform {
 
 void AudioTimeline::publish(double game_time, double due_wall_time) {
     m_offset.store(due_wall_time - game_time, std::memory_order_relaxed);
+    m_published.store(due_wall_time, std::memory_order_relaxed);
     m_ready.store(true, std::memory_order_release);
 }
 
@@ -17,13 +18,20 @@ bool AudioTimeline::ready() const {
 AudioTimeline::Buffer AudioTimeline::next_buffer(double wall_now, std::size_t frames, int rate) {
     Buffer buffer;
     if (!ready()) return buffer;
+    if (wall_now - m_published.load(std::memory_order_relaxed) > m_settings.stall) {
+        // The game stopped stepping: silence, and a fresh start when it steps again.
+        m_stalled = m_started;
+        m_started = false;
+        return buffer;
+    }
     buffer.ready = true;
     const double target = wall_now - m_offset.load(std::memory_order_relaxed) - m_settings.lead;
     const double seconds = static_cast<double>(frames) / rate;
     double error = target - m_next;
     if (!m_started || std::abs(error) > m_settings.jump_threshold) {
-        buffer.jumped = m_started;
-        if (m_started) m_jumps.fetch_add(1, std::memory_order_relaxed);
+        buffer.jumped = m_started || m_stalled;
+        if (buffer.jumped) m_jumps.fetch_add(1, std::memory_order_relaxed);
+        m_stalled = false;
         m_started = true;
         m_next = target;
         m_speed = 1;

@@ -14,6 +14,8 @@
 // where the wall clock says it should be. The speed change resamples everything a little,
 // which nobody hears. An error too large for that (the game was held up, the device stalled or
 // restarted) makes it jump there instead, and says so, so that the sounds are placed afresh.
+// When the game stops stepping altogether (the window is suspended, the process was stopped)
+// the sound stops too, a moment later, and picks up with the game.
 //
 // publish() is for the main thread, next_buffer() for the device's thread; neither waits.
 
@@ -32,6 +34,9 @@ public:
         double max_speed_change = 0.001;
         // Errors beyond this are jumped, not steered away.
         double jump_threshold = 0.05;
+        // Seconds without a published step after which the game counts as stopped: as long as
+        // the window's pacer waits before it gives up catching up.
+        double stall = 1.0;
         // Seconds over which the error is averaged.
         double smoothing = 0.5;
         // Speed change per second of error, and per second of error held a second.
@@ -50,7 +55,7 @@ public:
     bool ready() const;
 
     struct Buffer {
-        bool ready = false;  // false before the first step: make silence
+        bool ready = false;  // false before the first step, or the game stopped: make silence
         double start = 0;    // game time of the first frame
         double speed = 1;    // game seconds per output frame, times the rate
         bool jumped = false; // not where the last buffer ended
@@ -69,12 +74,14 @@ public:
 
 private:
     Settings m_settings;
-    // Wall time minus game time; published by the main thread.
+    // Wall time minus game time, and when it was last published; by the main thread.
     std::atomic<double> m_offset{0};
+    std::atomic<double> m_published{0};
     std::atomic<bool> m_ready{false};
 
     // The device thread's own.
     bool m_started = false;
+    bool m_stalled = false;
     double m_next = 0; // game time of the next frame
     double m_speed = 1;
     double m_filtered = 0;

@@ -12,27 +12,47 @@ constexpr std::size_t kHeaderBytes = 27;
 constexpr std::uint8_t kBeginOfStream = 0x02;
 constexpr std::uint8_t kEndOfStream = 0x04;
 
-// The Ogg checksum: CRC-32 with polynomial 0x04C11DB7, not reflected, starting from 0.
-constexpr std::array<std::uint32_t, 256> make_crc_table() {
-    std::array<std::uint32_t, 256> table{};
+// The Ogg checksum: CRC-32 with polynomial 0x04C11DB7, not reflected, starting from 0. Four
+// tables, so that the body goes four bytes a step (music is megabytes of pages, checked on the
+// frame that loads it): table k gives a byte's effect followed by k zero bytes.
+using CrcTables = std::array<std::array<std::uint32_t, 256>, 4>;
+constexpr CrcTables make_crc_tables() {
+    CrcTables tables{};
     for (std::uint32_t i = 0; i < 256; ++i) {
         std::uint32_t r = i << 24;
         for (int bit = 0; bit < 8; ++bit)
             r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
-        table[i] = r;
+        tables[0][i] = r;
     }
-    return table;
+    for (std::size_t k = 1; k < 4; ++k)
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            const std::uint32_t before = tables[k - 1][i];
+            tables[k][i] = (before << 8) ^ tables[0][before >> 24];
+        }
+    return tables;
 }
-constexpr auto kCrcTable = make_crc_table();
+constexpr CrcTables kCrc = make_crc_tables();
+
+std::uint32_t crc_bytes(std::uint32_t crc, const unsigned char* data, std::size_t size) {
+    std::size_t i = 0;
+    for (; i + 4 <= size; i += 4) {
+        crc ^= (std::uint32_t{data[i]} << 24) | (std::uint32_t{data[i + 1]} << 16) |
+               (std::uint32_t{data[i + 2]} << 8) | std::uint32_t{data[i + 3]};
+        crc = kCrc[3][crc >> 24] ^ kCrc[2][(crc >> 16) & 0xFF] ^ kCrc[1][(crc >> 8) & 0xFF] ^
+              kCrc[0][crc & 0xFF];
+    }
+    for (; i < size; ++i)
+        crc = (crc << 8) ^ kCrc[0][((crc >> 24) ^ data[i]) & 0xFF];
+    return crc;
+}
 
 std::uint32_t page_crc(std::string_view page) {
-    std::uint32_t crc = 0;
-    for (std::size_t i = 0; i < page.size(); ++i) {
-        // The checksum field itself counts as zeros.
-        const auto byte = (i >= 22 && i < 26) ? 0u : static_cast<unsigned char>(page[i]);
-        crc = (crc << 8) ^ kCrcTable[((crc >> 24) ^ byte) & 0xFF];
-    }
-    return crc;
+    const auto* data = reinterpret_cast<const unsigned char*>(page.data());
+    // The checksum field itself (bytes 22 to 25) counts as zeros.
+    static constexpr unsigned char kZeros[4] = {};
+    std::uint32_t crc = crc_bytes(0, data, 22);
+    crc = crc_bytes(crc, kZeros, 4);
+    return crc_bytes(crc, data + 26, page.size() - 26);
 }
 
 std::uint32_t read_u32(std::string_view bytes, std::size_t at) {

@@ -8,6 +8,7 @@
 
 #include "tests/cli/window_run.h"
 
+// The window is small: nothing here looks at the pictures.
 namespace fs = std::filesystem;
 using nlohmann::json;
 using namespace tapline::testing;
@@ -39,8 +40,9 @@ TEST_F(WindowRun, DeviceFaultsLeaveTheGameRunningSilently) {
         const fs::path err_file = folder / "err";
         const int code =
             Shell(std::string("SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 ") +
-                  fault.environment + " " + TAPLINE_BINARY_DIR + "/cli/tapline window --script " +
-                  script.string() + " --trace " + trace_file.string() + " 2>" + err_file.string());
+                  fault.environment + " " + TAPLINE_BINARY_DIR +
+                  "/cli/tapline window --size 144x256 --script " + script.string() + " --trace " +
+                  trace_file.string() + " 2>" + err_file.string());
         std::ifstream err_in(err_file);
         std::vector<std::string> lines;
         for (std::string line; std::getline(err_in, line);)

@@ -29,14 +29,17 @@ DriftRun simulate(double skew, double jitter, double seconds, std::uint32_t seed
     AudioTimeline timeline;
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> noise(-jitter, jitter);
-    const double wall_start = 1000.0;
-    timeline.publish(0.0, wall_start); // game time = wall time - 1000
+    const double wall_start = 1000.0; // game time = wall time - 1000
     DriftRun run;
     double last_speed = 1;
+    int steps = 0;
     const auto buffers = static_cast<std::size_t>(seconds * kRate / kFrames);
     for (std::size_t j = 0; j < buffers; ++j) {
         const double due =
             wall_start + 0.5 + static_cast<double>(j * kFrames) / (kRate * (1 + skew));
+        // The game's steps so far, on time.
+        for (; steps * 0.02 <= due - wall_start; ++steps)
+            timeline.publish(steps * 0.02, wall_start + steps * 0.02);
         AudioTimeline::Buffer b = timeline.next_buffer(due + noise(random), kFrames, kRate);
         const double right = due - wall_start - timeline.settings().lead;
         const double error = b.start - right;
@@ -87,4 +90,13 @@ TEST(AudioTimeline, SilentUntilTheGameHasStepped) {
     // The game was held up for a second: the next buffer jumps with it.
     timeline.publish(3.0, 12.0);
     EXPECT_TRUE(timeline.next_buffer(12.5, 512, 48000).jumped);
+    // The game stops stepping (a suspended window): silence once it has been gone a while,
+    // and a fresh start, said, when it steps again.
+    EXPECT_TRUE(timeline.next_buffer(12.9, 512, 48000).ready);
+    EXPECT_FALSE(timeline.next_buffer(13.1, 512, 48000).ready);
+    timeline.publish(3.02, 30.0);
+    const AudioTimeline::Buffer back = timeline.next_buffer(30.01, 512, 48000);
+    EXPECT_TRUE(back.ready);
+    EXPECT_TRUE(back.jumped);
+    EXPECT_NEAR(back.start, 3.03 - timeline.settings().lead, 1e-9);
 }
