@@ -1,8 +1,5 @@
 #include "gameplay/replay/game_result.h"
 
-#include <charconv>
-#include <cstdlib>
-
 #include "gameplay/game_board_manager.h"
 #include "gameplay/game_manager.h"
 #include "gameplay/note_touch_long.h"
@@ -39,13 +36,6 @@ const char* RankName(GameRank rank) {
         return "S";
     }
     return "F";
-}
-
-ordered_json FloatJson(float value) {
-    char text[32];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-    if (ec != std::errc()) return value;
-    return std::strtod(std::string(text, end).c_str(), nullptr);
 }
 
 ordered_json GameResultJson(std::optional<long long> resultFrame, const ordered_json& resultJewel) {

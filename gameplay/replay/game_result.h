@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "gameplay/replay/float_json.h"
 #include "player/game_rank.h"
 
 // `resultFrame` is the frame (from the game's start) in which the result popup opened, none when
@@ -14,8 +15,6 @@ nlohmann::ordered_json GameResultJson(std::optional<long long> resultFrame,
                                       const nlohmann::ordered_json& resultJewel);
 
 const char* RankName(GameRank rank);
-// The shortest decimal that reads back as the same 32-bit float (51.0, not 51.000000953...).
-nlohmann::ordered_json FloatJson(float value);
 
 // Where two results part: the first judgement that differs, named with its frame, else the
 // first other field; empty when they are equal.

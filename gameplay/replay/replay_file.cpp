@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "gameplay/replay/game_result.h"
+#include "gameplay/replay/float_json.h"
 
 using nlohmann::ordered_json;
 using platform::ApplicationEvent;

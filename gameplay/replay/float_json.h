@@ -1,0 +1,14 @@
+#pragma once
+
+#include <charconv>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <string>
+
+// The shortest decimal that reads back as the same 32-bit float (51.0, not 51.000000953...).
+inline nlohmann::ordered_json FloatJson(float value) {
+    char text[32];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    if (ec != std::errc()) return value;
+    return std::strtod(std::string(text, end).c_str(), nullptr);
+}
