@@ -26,11 +26,11 @@ std::string Bytes(const fs::path& file) {
 } // namespace
 
 TEST_F(WindowRun, AHeadlessRecordingKeepsExactlyToTheGamesClock) {
-    const fs::path assets = MakeLongSongAssets(folder);
+    const fs::path assets = MakeSongAssets(folder, kThreeMinuteSong);
     auto song = platform::decode_ogg_file(assets / "Music" / "PebbleParade.ogg", "song");
     ASSERT_TRUE(song) << song.error().message;
     const fs::path script = folder / "script.txt";
-    std::ofstream(script) << FirstRunScript();
+    std::ofstream(script) << FirstRunScript(kThreeMinuteSong);
     auto run = [&](const std::string& name) {
         return Shell(std::string(TAPLINE_BINARY_DIR) + "/cli/tapline headless --assets " +
                      assets.string() + " --script " + script.string() + " --audio-out " +

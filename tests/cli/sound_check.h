@@ -22,18 +22,32 @@ namespace tapline::testing {
 inline constexpr double kFrame = 0.02;
 
 // The game's assets with the first catalogue song replaced by a three-minute one.
-inline constexpr const char* kLongSong = R"(# Three minutes of steady drums for measuring sync.
-name: PebbleParade
-title: Pebble Parade
-bpm: 120
-key: C major
-sections: intro 4, verse 16, chorus 16, break 4, verse 16, chorus 16, bridge 8, chorus 8, outro 2
-instruments: drums pop, bass pluck, pad warm, lead bell
-seed: 11
-music: shipped
-tracks: Easy
-tutorial: yes
-)";
+// A song of steady drums for measuring sync, in two lengths: three minutes, and a short one for
+// the real-time run of every test pass.
+inline std::string SyncSongDescription(const char* sections) {
+    return std::string("name: PebbleParade\n"
+                       "title: Pebble Parade\n"
+                       "bpm: 120\n"
+                       "key: C major\n"
+                       "sections: ") +
+           sections +
+           "\n"
+           "instruments: drums pop, bass pluck, pad warm, lead bell\n"
+           "seed: 11\n"
+           "music: shipped\n"
+           "tracks: Easy\n"
+           "tutorial: yes\n";
+}
+
+struct SyncSong {
+    const char* sections;
+    double seconds;  // the music's length, at two seconds a bar
+    int pause_after; // seconds of the game before it goes to the background
+};
+inline constexpr SyncSong kThreeMinuteSong{
+    "intro 4, verse 16, chorus 16, break 4, verse 16, chorus 16, bridge 8, chorus 8, outro 2", 180,
+    100};
+inline constexpr SyncSong kShortSong{"intro 4, verse 8, chorus 8, outro 2", 44, 24};
 
 // Energy of the first difference (attacks of drums and notes) of channel-summed sound, in bins of
 // `bin` seconds, from `from` seconds on.
@@ -112,15 +126,16 @@ inline double Rms(const platform::WavData& wav, double from, double to) {
     return b > a ? std::sqrt(sum / static_cast<double>((b - a) * wav.channels)) : 0;
 }
 
-// The game's assets in `folder`/assets, with the long song in place of the first one (its chart
+// The game's assets in `folder`/assets, with `song` in place of the first one (its chart
 // written, its music synthesised); answers the folder.
-inline std::filesystem::path MakeLongSongAssets(const std::filesystem::path& folder) {
+inline std::filesystem::path MakeSongAssets(const std::filesystem::path& folder,
+                                            const SyncSong& song) {
     namespace fs = std::filesystem;
     const fs::path assets = folder / "assets";
     fs::copy(fs::path(TAPLINE_SOURCE_DIR) / "assets", assets, fs::copy_options::recursive);
     fs::remove_all(assets / "Songs");
     fs::create_directories(assets / "Songs");
-    std::ofstream(assets / "Songs" / "long.txt") << kLongSong;
+    std::ofstream(assets / "Songs" / "long.txt") << SyncSongDescription(song.sections);
     const std::string assetgen = std::string(TAPLINE_BINARY_DIR) + "/tools/tapline_assetgen";
     EXPECT_EQ(Shell(assetgen + " charts " + assets.string() + " >/dev/null"), 0);
     EXPECT_EQ(Shell(assetgen + " song " + (assets / "Songs" / "long.txt").string() + " " +
@@ -132,7 +147,7 @@ inline std::filesystem::path MakeLongSongAssets(const std::filesystem::path& fol
 // A new player's first run: the lobby with its welcome track, calibration's metronome, then the
 // first song played by the autoplayer through its note tutorials, paused in the middle (a
 // first game has no menu: going to the background pauses it and opens the resume countdown).
-inline std::string FirstRunScript() {
+inline std::string FirstRunScript(const SyncSong& song) {
     const std::string popups = "Managers/PopupManager/PopupCanvas/PopupParent/";
     return "until scene Lobby\n"
            "seconds 5\n"
@@ -147,7 +162,9 @@ inline std::string FirstRunScript() {
            "frames 20\n"
            "click DifficultyButtons/DifficultyButton\n"
            "autoplay on\n"
-           "seconds 100\n"
+           "seconds " +
+           std::to_string(song.pause_after) +
+           "\n"
            "background\n"
            "frames 30\n"
            "foreground\n"

@@ -1,7 +1,7 @@
 // `tapline window` with its sound written to a file (--audio-out) under SDL's dummy audio
 // driver, in real time: what the player would hear, measured against the game's clock.
 //
-// A first run (see FirstRunScript) whose first song is a generated three-minute one. The trace
+// A first run (see FirstRunScript) whose first song is a generated one of its own. The trace
 // says when the game played, paused and resumed the music, and at which game time the
 // recording's first frame is heard; the recording says where the music's content actually is.
 // Music position p is due at game time play + p + pauses + the output latency, which is where
@@ -21,16 +21,18 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using namespace tapline::testing;
 
-TEST_F(WindowRun, WhatIsHeardKeepsToTheGamesClock) {
-    const fs::path assets = MakeLongSongAssets(folder);
+namespace {
+
+void CheckWhatIsHeard(const fs::path& folder, const SyncSong& sync) {
+    const fs::path assets = MakeSongAssets(folder, sync);
     auto song = platform::decode_ogg_file(assets / "Music" / "PebbleParade.ogg", "song");
     ASSERT_TRUE(song) << song.error().message;
-    ASSERT_GT((*song)->length(), 180);
+    ASSERT_GT((*song)->length(), sync.seconds);
 
     const fs::path script = folder / "script.txt";
     const fs::path trace_file = folder / "trace.jsonl";
     const fs::path wav_file = folder / "out.wav";
-    std::ofstream(script) << FirstRunScript();
+    std::ofstream(script) << FirstRunScript(sync);
     // The window is small: nothing here looks at the pictures, and drawing them costs the CPU
     // the sound is measured on.
     const std::string command =
@@ -109,7 +111,7 @@ TEST_F(WindowRun, WhatIsHeardKeepsToTheGamesClock) {
     const std::vector<double> checked =
         NotesToCheck(assets / "Data" / "Note" / "PebbleParade.json", play);
     ASSERT_GT(checked.size(), 20u);
-    ASSERT_GT(checked.back(), 170);
+    ASSERT_GT(checked.back(), sync.seconds - 10);
     // The instrument finds a shift it is given.
     EXPECT_NEAR(Measure(*wav, wav_time(play.due(checked[5])) + 0.004, **song, checked[5]).seconds,
                 -0.004, 0.001);
@@ -125,4 +127,16 @@ TEST_F(WindowRun, WhatIsHeardKeepsToTheGamesClock) {
     EXPECT_GE(measured, checked.size() * 4 / 5);
     std::printf("notes measured: %zu of %zu, worst offset %.2f ms, latency %.2f ms\n%s\n", measured,
                 checked.size(), worst * 1000, latency * 1000, stats[0].dump().c_str());
+}
+
+} // namespace
+
+// Every test pass runs a short song in real time; the three-minute one is a measurement of its
+// own (ctest -L realtime-long), minutes long.
+TEST_F(WindowRun, WhatIsHeardKeepsToTheGamesClock) {
+    CheckWhatIsHeard(folder, kShortSong);
+}
+
+TEST_F(WindowRun, WhatIsHeardKeepsToTheGamesClockOverThreeMinutes) {
+    CheckWhatIsHeard(folder, kThreeMinuteSong);
 }
