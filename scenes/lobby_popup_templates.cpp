@@ -55,17 +55,36 @@ void BuildTutorialBlocker(Object& root) {
     popup.isPlayOpenSound = false;
     popup.colorBackBlock = {0, 0, 0, 0};
 
+    Object& checker = kit::Element(root, "Checker", {0.5f, 0.5f}, {0, 0}, {100, 100});
+    // The screen dims around the checker, so the one place to tap stands out wherever it is put:
+    // four shades hung on its edges, reaching far past any screen.
+    constexpr float kFar = 5000;
+    struct Shade {
+        const char* name;
+        Vec2 anchor_min, anchor_max, offset_min, offset_max;
+    };
+    for (const Shade& shade : {Shade{"ShadeAbove", {0, 1}, {1, 1}, {-kFar, 0}, {kFar, kFar}},
+                               Shade{"ShadeBelow", {0, 0}, {1, 0}, {-kFar, -kFar}, {kFar, 0}},
+                               Shade{"ShadeLeft", {0, 0}, {0, 1}, {-kFar, 0}, {0, 0}},
+                               Shade{"ShadeRight", {1, 0}, {1, 1}, {0, 0}, {kFar, 0}}}) {
+        Object& object = kit::Element(checker, shade.name, {0, 0}, {0, 0}, {0, 0});
+        platform::RectTransform& shape = platform::rect_transform(object);
+        shape.set_anchors(shade.anchor_min, shade.anchor_max);
+        shape.set_offset_min(shade.offset_min);
+        shape.set_offset_max(shade.offset_max);
+        kit::AddImage(object, {0, 0, 0, 0.55f}).set_raycast_target(false);
+    }
+    kit::AddImage(checker, {1, 1, 1, 0.25f}, "tutorial_checker");
+    checker.add_component<platform::Button>().on_click.add(
+        kit::Call<Popup>(popup, &Popup::OnPopupClose));
+    popup.checker = checker.get_component<platform::RectTransform>();
+
+    // After the checker, so that its shades do not dim the message.
     Object& message = kit::Element(root, "Message", {0.5f, 0.6f}, {0, 0}, {640, 110});
     kit::AddImage(message, {0, 0, 0, 0.7f}, "tutorial_message").set_raycast_target(false);
     Object& text = kit::FullScreen(message, "Text");
     kit::AddText(text, "", 34);
     text.add_component<LocalizingText>().key = "Popup_TutorialBlocker_Message";
-
-    Object& checker = kit::Element(root, "Checker", {0.5f, 0.5f}, {0, 0}, {100, 100});
-    kit::AddImage(checker, {1, 1, 1, 0.25f}, "tutorial_checker");
-    checker.add_component<platform::Button>().on_click.add(
-        kit::Call<Popup>(popup, &Popup::OnPopupClose));
-    popup.checker = checker.get_component<platform::RectTransform>();
 }
 
 void BuildRateUs(Object& root) {
