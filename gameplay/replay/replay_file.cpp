@@ -1,6 +1,5 @@
 #include "gameplay/replay/replay_file.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -51,8 +50,17 @@ constexpr std::uint64_t kMaxListed = 16;
 constexpr std::uint64_t kMaxFrames = kMaxReplayFrames;
 constexpr std::uint64_t kMaxPath = 1024;
 
+// std::bit_cast, which the browser toolchain's library lacks.
+template <class To, class From>
+To BitCast(const From& from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
+
 bool SameBits(float a, float b) {
-    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+    return BitCast<std::uint32_t>(a) == BitCast<std::uint32_t>(b);
 }
 bool SameBits(Vec2 a, Vec2 b) {
     return SameBits(a.x, b.x) && SameBits(a.y, b.y);
@@ -73,7 +81,7 @@ void PutZigzag(std::string& out, std::int64_t value) {
               (static_cast<std::uint64_t>(value) << 1) ^ static_cast<std::uint64_t>(value >> 63));
 }
 void PutFloat(std::string& out, float value) {
-    std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+    std::uint32_t bits = BitCast<std::uint32_t>(value);
     for (int i = 0; i < 4; ++i)
         out += static_cast<char>(bits >> (8 * i));
 }
@@ -82,7 +90,7 @@ void PutVec(std::string& out, Vec2 v) {
     PutFloat(out, v.y);
 }
 void PutDouble(std::string& out, double value) {
-    std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    std::uint64_t bits = BitCast<std::uint64_t>(value);
     for (int i = 0; i < 8; ++i)
         out += static_cast<char>(bits >> (8 * i));
 }
@@ -119,7 +127,7 @@ public:
         std::uint32_t bits = 0;
         for (int i = 0; i < 4; ++i)
             bits |= std::uint32_t{static_cast<std::uint8_t>(m_bytes[m_at++])} << (8 * i);
-        value = std::bit_cast<float>(bits);
+        value = BitCast<float>(bits);
         return true;
     }
     bool vec(Vec2& v) { return float32(v.x) && float32(v.y); }
@@ -128,7 +136,7 @@ public:
         std::uint64_t bits = 0;
         for (int i = 0; i < 8; ++i)
             bits |= std::uint64_t{static_cast<std::uint8_t>(m_bytes[m_at++])} << (8 * i);
-        value = std::bit_cast<double>(bits);
+        value = BitCast<double>(bits);
         return true;
     }
 
