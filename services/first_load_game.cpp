@@ -55,8 +55,8 @@ std::optional<int> FirstLoadGame::GainJewelAmount(const nlohmann::ordered_json& 
 
 void FirstLoadGame::HandleNotificationOpened(const platform::OpenedNotification& result) {
     std::optional<int> amount = GainJewelAmount(result.payload.additional_data);
-    if (!amount) return;
-    // The lobby grants nothing for 0 or less.
+    // A zero or bad amount would replace a gift still waiting for the lobby with nothing.
+    if (!amount || *amount <= 0) return;
     LobbyManager::SetLobbyEnterEventGainJewel(*amount);
 }
 
