@@ -17,6 +17,34 @@ Error at(const std::string& command, const std::string& what) {
 
 } // namespace
 
+std::string strip_script_comment(const std::string& line) {
+    // A '#' starts a comment, except inside a string of a JSON argument: push {"note": "#1"}.
+    bool in_json = false, in_string = false, escaped = false, word_start = true;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (in_string) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                in_string = false;
+            continue;
+        }
+        if (c == '#') return line.substr(0, i);
+        if (in_json) {
+            in_string = c == '"';
+            continue;
+        }
+        if (word_start && (c == '{' || c == '[')) {
+            in_json = true;
+            continue;
+        }
+        word_start = std::isspace(static_cast<unsigned char>(c)) != 0;
+    }
+    return line;
+}
+
 std::vector<std::string> split_script_line(const std::string& line) {
     std::vector<std::string> words;
     std::size_t i = 0;
@@ -208,8 +236,7 @@ Status HeadlessRunner::dump(const Arguments& args) {
 }
 
 Status HeadlessRunner::run_line(const std::string& raw) {
-    std::string line = raw.substr(0, raw.find('#'));
-    std::vector<std::string> words = split_script_line(line);
+    std::vector<std::string> words = split_script_line(strip_script_comment(raw));
     if (words.empty()) return Ok{};
     auto it = m_commands.find(words[0]);
     if (it == m_commands.end()) return Error{"unknown command \"" + words[0] + "\""};

@@ -1,9 +1,9 @@
 #pragma once
 // The headless script driver: runs the engine frame by frame at a fixed step, as fast as the
-// machine allows, and carries out a script of commands, one a line ('#' starts a comment).
-// It knows the engine's own commands (frames, seconds, touch, tap, click, back, background,
-// foreground, quit, set-time-step, dump); the game adds its own through add_command().
-// Deterministic: the same script gives the same trace.
+// machine allows, and carries out a script of commands, one a line ('#' starts a comment, but not
+// inside a JSON string). It knows the engine's own commands (frames, seconds, touch, tap, click,
+// back, background, foreground, quit, set-time-step, dump); the game adds its own through
+// add_command(). Deterministic: the same script gives the same trace.
 
 #include <deque>
 #include <functional>
@@ -68,6 +68,9 @@ private:
     std::map<std::string, CommandHandler, std::less<>> m_commands;
 };
 
+// The line without its comment: from a '#' on, unless the '#' is inside a string of a JSON
+// argument.
+std::string strip_script_comment(const std::string& line);
 // Splits a script line into words; a JSON object or array argument (starting with '{' or '[')
 // stays one word to the end of the line.
 std::vector<std::string> split_script_line(const std::string& line);

@@ -188,6 +188,12 @@ TEST_F(Files, TheCommandPrintsOneObjectAndRefusesBadInputWithExitTwo) {
         {{"--chart", folder.string() + "/missing.json", "--track", "0", "--autoplay"},
          "missing.json"},
         {{"--chart", broken, "--track", "0", "--autoplay"}, "broken.json"},
+        // Once this chart passed and the run printed an empty result with exit 0.
+        {{"--chart",
+          Write("far.json",
+                R"({"tracks": [{"mode": "Easy", "notes": [{"name": "F0", "time": 3e38}]}]})"),
+          "--track", "0", "--autoplay"},
+         "far.json: track 0, note 0: error: time is past"},
         {{"--chart", chart, "--track", "1", "--autoplay"}, "--track 1"},
         {{"--chart", chart, "--track", "-1", "--autoplay"}, "--track"},
         {{"--chart", chart, "--track", "0"}, "--replay"},
