@@ -213,6 +213,16 @@ TEST_F(Files, TheCommandPrintsOneObjectAndRefusesBadInputWithExitTwo) {
               R"({"frames": [{"frame": 3, "touches": [{"fingerId": 0, "phase": "began", "position": [1]}]}]})")},
          "frames[0].touches[0].position"},
         {{"--chart", chart, "--track", "0", "--replay",
+          Write(
+              "f.json",
+              R"({"frames": [{"frame": 3, "touches": [{"fingerId": 4294967296, "phase": "began", "position": [1, 2]}]}]})")},
+         "frames[0].touches[0].fingerId"},
+        {{"--chart", chart, "--track", "0", "--replay",
+          Write(
+              "g.json",
+              R"({"frames": [{"frame": 3, "touches": [{"fingerId": 0, "phase": "began", "position": [1e300, 2]}]}]})")},
+         "frames[0].touches[0].position: must be finite 32-bit numbers"},
+        {{"--chart", chart, "--track", "0", "--replay",
           Write("e.json",
                 R"({"frames": [{"frame": 3, "touches": []}, {"frame": 3, "touches": []}]})")},
          "listed twice"},
