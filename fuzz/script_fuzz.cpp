@@ -1,0 +1,42 @@
+// The headless script: every line read and run by the driver on a fresh engine with the local
+// push and ad services (the application itself is not built here), the run bounded in frames.
+// Whatever the script says fails its line or runs; nothing ends the process.
+
+#include <memory>
+#include <sstream>
+
+#include "cli/service_commands.h"
+#include "fuzz_support.h"
+#include "platform/engine.h"
+#include "platform/headless/headless_device.h"
+#include "platform/headless/headless_runner.h"
+#include "platform/local/local_ad_network.h"
+#include "platform/local/local_push_notifications.h"
+#include "platform/services/ad_network.h"
+#include "platform/services/push_notifications.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::quiet_readers();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    platform::EngineConfig config;
+    config.data_folder = fuzz::scratch_folder() / "script";
+    auto owned = std::make_unique<platform::HeadlessDevice>(platform::ScreenSize{720, 1280});
+    platform::HeadlessDevice& device = *owned;
+    device.set_keep_trace(false);
+    platform::Engine engine(std::move(owned), config);
+    const platform::LocalServiceSettings settings;
+    engine.module<platform::AdNetworkModule>().set_network(
+        std::make_unique<platform::LocalAdNetwork>(engine, settings));
+    engine.module<platform::PushNotificationsModule>().set_push(
+        std::make_unique<platform::LocalPushNotifications>(engine, settings));
+
+    platform::HeadlessRunner runner(engine, device, {50, 500});
+    AddServiceCommands(runner);
+    std::istringstream script{std::string(fuzz::text(data, size))};
+    const int code = runner.run_script(script);
+    FUZZ_CHECK(code == 0 || code == 1);
+    return 0;
+}
