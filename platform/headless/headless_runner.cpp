@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "platform/headless/tree_dump.h"
@@ -145,12 +146,17 @@ void HeadlessRunner::add_builtin_commands() {
         auto s = parse_number(a[0], "S");
         if (!s) return s.error();
         if (*s < 0) return Error{"S must not be negative"};
-        return r.run_frames(std::llround(static_cast<double>(*s) / r.time_step()));
+        // Past 2^53 frames a count is not exact (and past 2^63 it is no number at all).
+        const double frames = std::round(static_cast<double>(*s) / r.time_step());
+        if (!(frames <= 9007199254740992.0))
+            return Error{"S is more frames than a run can count at this time step"};
+        return r.run_frames(static_cast<long long>(frames));
     });
     add_command("touch", [](const Arguments& a, HeadlessRunner& r) -> Status {
         if (a.size() != 4 && a.size() != 6) return Error{"usage: touch ID PHASE X Y [DX DY]"};
         auto id = parse_count(a[0], "ID");
         if (!id) return id.error();
+        if (*id > std::numeric_limits<int>::max()) return Error{"ID is too large: " + a[0]};
         auto phase = parse_touch_phase(a[1]);
         if (!phase) return phase.error();
         Touch touch{static_cast<int>(*id), *phase, {}, {}};
