@@ -27,15 +27,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::HeadlessDevice& device = *owned;
     device.set_keep_trace(false);
     platform::Engine engine(std::move(owned), config);
+    const std::string text(fuzz::text(data, size));
     const platform::LocalServiceSettings settings;
-    engine.module<platform::AdNetworkModule>().set_network(
-        std::make_unique<platform::LocalAdNetwork>(engine, settings));
+    // The ad network starts a thread: a wait of milliseconds, so only for scripts that use it.
+    if (text.find("ad ") != std::string::npos)
+        engine.module<platform::AdNetworkModule>().set_network(
+            std::make_unique<platform::LocalAdNetwork>(engine, settings));
     engine.module<platform::PushNotificationsModule>().set_push(
         std::make_unique<platform::LocalPushNotifications>(engine, settings));
 
     platform::HeadlessRunner runner(engine, device, {50, 500});
     AddServiceCommands(runner);
-    std::istringstream script{std::string(fuzz::text(data, size))};
+    std::istringstream script{text};
     const int code = runner.run_script(script);
     FUZZ_CHECK(code == 0 || code == 1);
     return 0;
