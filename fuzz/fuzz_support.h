@@ -1,16 +1,21 @@
 #pragma once
-// What the fuzz targets share: the input as text, a scratch folder in memory, quiet readers, and
-// a check that stops the run when a reader breaks a promise (libFuzzer keeps that input).
+// What the fuzz targets share: the input as text, a scratch folder in memory, quiet readers, an
+// engine, and a check that stops the run when a reader breaks a promise (libFuzzer keeps that
+// input).
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <streambuf>
 #include <string>
 #include <string_view>
 #include <unistd.h>
+
+#include "platform/engine.h"
+#include "platform/headless/headless_device.h"
 
 namespace fuzz {
 
@@ -60,6 +65,13 @@ inline const std::filesystem::path& scratch_folder() {
         return made;
     }();
     return folder;
+}
+
+// An engine on a headless device that keeps no trace (millions of runs would fill memory).
+inline std::unique_ptr<platform::Engine> make_engine(const platform::EngineConfig& config) {
+    auto device = std::make_unique<platform::HeadlessDevice>(platform::ScreenSize{720, 1280});
+    device->set_keep_trace(false);
+    return std::make_unique<platform::Engine>(std::move(device), config);
 }
 
 } // namespace fuzz

@@ -5,20 +5,16 @@
 #include <memory>
 
 #include "fuzz_support.h"
-#include "platform/engine.h"
-#include "platform/headless/headless_device.h"
 #include "platform/local/local_push_notifications.h"
 #include "services/first_load_game.h"
 
 namespace {
 
 platform::Engine& engine() {
-    static platform::Engine* engine = [] {
+    static const std::unique_ptr<platform::Engine> engine = [] {
         platform::EngineConfig config;
         config.data_folder = fuzz::scratch_folder() / "push";
-        auto device = std::make_unique<platform::HeadlessDevice>();
-        device->set_keep_trace(false);
-        return new platform::Engine(std::move(device), config);
+        return fuzz::make_engine(config);
     }();
     return *engine;
 }

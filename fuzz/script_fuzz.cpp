@@ -7,8 +7,6 @@
 
 #include "cli/service_commands.h"
 #include "fuzz_support.h"
-#include "platform/engine.h"
-#include "platform/headless/headless_device.h"
 #include "platform/headless/headless_runner.h"
 #include "platform/local/local_ad_network.h"
 #include "platform/local/local_push_notifications.h"
@@ -23,10 +21,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     platform::EngineConfig config;
     config.data_folder = fuzz::scratch_folder() / "script";
-    auto owned = std::make_unique<platform::HeadlessDevice>(platform::ScreenSize{720, 1280});
-    platform::HeadlessDevice& device = *owned;
-    device.set_keep_trace(false);
-    platform::Engine engine(std::move(owned), config);
+    // Fresh for every script: one that quits ends its engine for good.
+    const std::unique_ptr<platform::Engine> owned = fuzz::make_engine(config);
+    platform::Engine& engine = *owned;
+    auto& device = static_cast<platform::HeadlessDevice&>(engine.device());
     const std::string text(fuzz::text(data, size));
     const platform::LocalServiceSettings settings;
     // The ad network starts a thread: a wait of milliseconds, so only for scripts that use it.

@@ -6,8 +6,6 @@
 #include <memory>
 
 #include "fuzz_support.h"
-#include "platform/engine.h"
-#include "platform/headless/headless_device.h"
 #include "platform/local/local_service_settings.h"
 #include "services/game_define.h"
 #include "services/global_setting.h"
@@ -15,14 +13,12 @@
 namespace {
 
 platform::Engine& engine() {
-    static platform::Engine* engine = [] {
+    static const std::unique_ptr<platform::Engine> engine = [] {
         platform::EngineConfig config;
         config.assets_folder = fuzz::scratch_folder() / "assets"; // no shipped settings
         config.data_folder = fuzz::scratch_folder() / "data";
         config.settings_file = fuzz::scratch_folder() / "settings.json";
-        auto device = std::make_unique<platform::HeadlessDevice>();
-        device->set_keep_trace(false);
-        return new platform::Engine(std::move(device), config);
+        return fuzz::make_engine(config);
     }();
     return *engine;
 }

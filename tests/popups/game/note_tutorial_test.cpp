@@ -9,6 +9,23 @@
 namespace tapline::testing {
 namespace {
 
+// Starts the game and plays until it stops for the lesson of its first note, which must be of
+// `kind`: answers the popup, checked to show that kind's panel alone with the game paused.
+PopupNoteTutorial* StopAtLesson(GameScene& scene, NoteType kind) {
+    scene.Start();
+    for (int i = 0; i < 400 && scene.Top() != PopupType::PopupNoteTutorial; ++i)
+        scene.Step();
+    auto* popup = dynamic_cast<PopupNoteTutorial*>(PopupManager::Instance().GetCurrentPopup());
+    EXPECT_TRUE(popup && popup->note) << "no lesson";
+    if (!popup || !popup->note) return nullptr;
+    EXPECT_EQ(popup->note->GetNoteType(), kind);
+    for (std::size_t i = 0; i < popup->tutorialPanels.size(); ++i)
+        EXPECT_EQ(popup->tutorialPanels[i]->active_self(), i == static_cast<std::size_t>(kind))
+            << i;
+    EXPECT_TRUE(scene.game().isPauseGame);
+    return popup;
+}
+
 // The first tap note of a chart of its own, for a player who has been taught nothing.
 TEST(NoteTutorial, FirstTapNoteStopsUntilTappedAfterTheSettlingTime) {
     GameScene scene(MakeChart({{{"F0", 1.0f}, {"F0", 3.0f}}}), {1, false, 0});
@@ -18,16 +35,8 @@ TEST(NoteTutorial, FirstTapNoteStopsUntilTappedAfterTheSettlingTime) {
         scene.Touch(0, platform::TouchPhase::Ended, {360, 300});
         scene.Step();
     };
-    scene.Start();
-    for (int i = 0; i < 400 && scene.Top() != PopupType::PopupNoteTutorial; ++i)
-        scene.Step();
-    ASSERT_EQ(scene.Top(), PopupType::PopupNoteTutorial);
-    auto* popup = dynamic_cast<PopupNoteTutorial*>(PopupManager::Instance().GetCurrentPopup());
-    ASSERT_TRUE(popup && popup->note);
-    EXPECT_EQ(popup->note->GetNoteType(), NoteType::Note_Touch);
-    EXPECT_TRUE(scene.game().isPauseGame);
-    for (std::size_t i = 0; i < popup->tutorialPanels.size(); ++i)
-        EXPECT_EQ(popup->tutorialPanels[i]->active_self(), i == 0) << i;
+    PopupNoteTutorial* popup = StopAtLesson(scene, NoteType::Note_Touch);
+    ASSERT_NE(popup, nullptr);
 
     tap(); // within 0.3 s: ignored
     EXPECT_EQ(scene.Top(), PopupType::PopupNoteTutorial);
@@ -86,17 +95,7 @@ TEST(NoteTutorialSlides, EachSlideLessonWaitsForItsOwnGesture) {
     for (const SlideLesson& lesson : lessons) {
         SCOPED_TRACE(lesson.label);
         GameScene scene(MakeChart({{{lesson.label, 1.0f}, {"F0", 3.0f}}}), {1, false, 0});
-        scene.Start();
-        for (int i = 0; i < 400 && scene.Top() != PopupType::PopupNoteTutorial; ++i)
-            scene.Step();
-        ASSERT_EQ(scene.Top(), PopupType::PopupNoteTutorial);
-        auto* popup = dynamic_cast<PopupNoteTutorial*>(PopupManager::Instance().GetCurrentPopup());
-        ASSERT_TRUE(popup && popup->note);
-        EXPECT_EQ(popup->note->GetNoteType(), lesson.kind);
-        const auto shown = static_cast<std::size_t>(lesson.kind);
-        for (std::size_t i = 0; i < popup->tutorialPanels.size(); ++i)
-            EXPECT_EQ(popup->tutorialPanels[i]->active_self(), i == shown) << i;
-        EXPECT_TRUE(scene.game().isPauseGame);
+        ASSERT_NE(StopAtLesson(scene, lesson.kind), nullptr);
         scene.Step(13); // past the 0.3 s in which the panel settles
 
         auto play = [&](const std::vector<std::vector<SlideLesson::Finger>>& frames) {
