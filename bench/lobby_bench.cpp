@@ -1,6 +1,7 @@
 // Lobby: the whole lobby frame while its song list, holding a 10,000-song catalogue, scrolls by
 // one row per frame (so a row view is recycled and redrawn every frame), with the heap
-// allocations of those frames; and the recycling scroll list alone with the plainest item view.
+// allocations of those frames; the recycling scroll list alone with the plainest item view; and
+// the frame of a preview tap on a shipped song heard for the first time in the run.
 //
 //   tapline_bench --benchmark_filter=Lobby --benchmark_min_time=2
 //
@@ -22,7 +23,10 @@
 
 #include "allocation_counter.h"
 #include "app/scene_control_manager.h"
+#include "audio/sound_lists.h"
+#include "audio/sound_manager.h"
 #include "lobby/dynamic_scroll.h"
+#include "lobby/lobby_song_button.h"
 #include "lobby/song_list_scroll.h"
 #include "localisation/localizing_string_manager.h"
 #include "platform/audio/audio_clip.h"
@@ -79,6 +83,8 @@ struct FrameMeter {
 // every song's music counts as on the device (shipped or downloaded); with No none does, as on
 // a fresh install, where each row redraw asks the device's music cache.
 enum class MusicOnDevice { No, Yes };
+// The bench catalogue of `kSongs` songs, or the game's own.
+enum class Catalogue { Bench, Shipped };
 
 struct LobbyRig {
     std::filesystem::path data = TempFolder("lobby");
@@ -86,7 +92,7 @@ struct LobbyRig {
     FrameInput input;
     SongListScroll* list = nullptr;
 
-    explicit LobbyRig(MusicOnDevice music) {
+    explicit LobbyRig(MusicOnDevice music, Catalogue catalogue = Catalogue::Bench) {
         EngineConfig config;
         config.assets_folder = std::filesystem::path(TAPLINE_SOURCE_DIR) / "assets";
         config.extra_asset_folders = {std::filesystem::path(TAPLINE_BINARY_DIR) / "generated"};
@@ -99,6 +105,7 @@ struct LobbyRig {
         for (int i = 0; i < 2000 && !InLobby(); ++i)
             frame();
         PopupManager::Instance().CloseAllPopup(); // the first-run tutorial
+        if (catalogue == Catalogue::Shipped) return;
 
         SongSheet sheet;
         LocalizingStringManager& texts = LocalizingStringManager::Instance();
@@ -237,5 +244,36 @@ void BM_LobbyDynamicScrollRecycle(benchmark::State& state) {
     std::filesystem::remove_all(data);
 }
 BENCHMARK(BM_LobbyDynamicScrollRecycle);
+
+// A preview tap on a shipped song's record panel, the first time the run hears that song: the
+// tap's frame, from the tap to the end of the frame that starts the music. Each iteration is a
+// fresh application in its lobby (not timed), the songs taken in turn.
+void BM_LobbyPreviewTap(benchmark::State& state) {
+    int turn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            LobbyRig rig(MusicOnDevice::No, Catalogue::Shipped);
+            std::vector<int> shipped;
+            for (const auto& song : GameDataManager::Instance().songDataList)
+                if (MusicList::Instance().HasMusic(song->name)) shipped.push_back(song->id);
+            const int id = shipped.at(static_cast<std::size_t>(turn++) % shipped.size());
+            auto* list =
+                rig.engine->find_object("Canvas/Lobby/SongList")->get_component<SongListScroll>();
+            list->MoveScrollByIndex(id, false, 0, MoveScrollIndexType::Center);
+            for (int i = 0; i < 5; ++i)
+                rig.frame();
+            LobbySongButton* row = list->GetLobbySongButtonById(id);
+            state.ResumeTiming();
+            row->OnClickSongPlayButton();
+            rig.frame();
+            state.PauseTiming();
+            if (SoundManager::Instance().GetPlayingMusicClipName().empty())
+                state.SkipWithError("the preview did not start");
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LobbyPreviewTap)->Unit(benchmark::kMillisecond)->Iterations(12);
 
 } // namespace

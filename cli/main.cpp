@@ -16,6 +16,8 @@
 #include "cli/play_commands.h"
 #include "cli/service_commands.h"
 #include "cli/simulate.h"
+#include "cli/window_command.h"
+#include "platform/audio/offline_recorder.h"
 #include "platform/headless/headless_device.h"
 #include "platform/headless/headless_runner.h"
 #include "platform/local/local_services.h"
@@ -27,9 +29,12 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tapline [headless|check-chart|simulate] [options]\n"
+    "usage: tapline [window|headless|check-chart|simulate] [options]\n"
     "  tapline                       play in a window (the headless demo without a display)\n"
+    "  tapline window [--script FILE|-] [--size WxH] [--screen WxH] [--trace FILE]\n"
+    "                 [--audio-out FILE.wav] [--watch REPLAY]\n"
     "  tapline headless [--script FILE|-] [--demo] [--screen WxH] [--fps N] [--max-frames N]\n"
+    "                   [--audio-out FILE.wav]\n"
     "  tapline check-chart FILE...    check note charts\n"
     "  tapline simulate --chart CHART.json --track N (--replay REPLAY.json | --autoplay)\n"
     "                   [--cleared-before]   play one game and print its result as JSON\n"
@@ -61,6 +66,7 @@ constexpr const char* kDemoScript =
 
 int RunHeadless(std::vector<std::string> args, const CommonOptions& common) {
     std::optional<std::string> script;
+    std::optional<std::string> audioOut;
     bool demo = false;
     platform::ScreenSize screen{720, 1280};
     platform::HeadlessRunner::Options runOptions;
@@ -75,6 +81,9 @@ int RunHeadless(std::vector<std::string> args, const CommonOptions& common) {
         } else if (arg == "--script") {
             script = value();
             if (!script) return BadArguments("--script needs a file name or -");
+        } else if (arg == "--audio-out") {
+            audioOut = value();
+            if (!audioOut) return BadArguments("--audio-out needs a file name");
         } else if (arg == "--screen") {
             auto v = value();
             int w = 0, h = 0;
@@ -85,7 +94,7 @@ int RunHeadless(std::vector<std::string> args, const CommonOptions& common) {
             screen = {w, h};
         } else if (arg == "--fps" || arg == "--max-frames") {
             auto v = value();
-            auto n = v ? platform::HeadlessRunner::parse_count(*v, arg)
+            auto n = v ? platform::ScriptRunner::parse_count(*v, arg)
                        : platform::Result<long long>(platform::Error{arg + " needs a value"});
             if (!n || (arg == "--fps" && (*n < 1 || *n > 1000)))
                 return BadArguments(arg + " takes a whole number" +
@@ -119,6 +128,11 @@ int RunHeadless(std::vector<std::string> args, const CommonOptions& common) {
     config.time_step = 1.0 / runOptions.fps;
     platform::Engine engine(std::move(device), config);
     platform::install_local_services(engine);
+    platform::OfflineRecorder* recorder =
+        audioOut ? &engine.module<platform::OfflineRecorder>() : nullptr;
+    if (recorder)
+        if (auto recording = recorder->start(*audioOut); !recording)
+            return BadArguments(recording.error().message);
     if (auto started = StartApplication(engine); !started) {
         std::fprintf(stderr, "tapline: %s\n", started.error().message.c_str());
         return 1;
@@ -130,6 +144,11 @@ int RunHeadless(std::vector<std::string> args, const CommonOptions& common) {
     AddPlayCommands(runner);
     int code = runner.run_script(*input);
     std::cout.flush();
+    if (recorder)
+        if (auto recorded = recorder->finish(); !recorded) {
+            std::fprintf(stderr, "tapline: %s\n", recorded.error().message.c_str());
+            if (code == 0) code = 1;
+        }
     return code;
 }
 
@@ -148,6 +167,7 @@ int main(int argc, char** argv) {
 
     if (command == "headless") return RunHeadless(args, *common);
     if (command == "simulate") return RunSimulate(args, *common);
+    if (command == "window") return RunWindow(args, *common);
     if (command == "check-chart") return tapline::run_check_chart(args, std::cout, std::cerr);
     if (command == "--version" || command == "version") {
         std::filesystem::path config = FindAssetsFolder(*common) / "config.json.android";
@@ -164,11 +184,8 @@ int main(int argc, char** argv) {
     }
     if (command.empty()) {
         if (!args.empty()) return BadArguments("unknown option " + args.front());
-        const char* display = std::getenv("DISPLAY");
-        std::fprintf(stderr, "tapline: %s; running the headless demo\n",
-                     display && *display ? "the desktop window is not part of this build yet"
-                                         : "no display available");
-        return RunHeadless({"--demo"}, *common);
+        int code = RunWindow({}, *common, WindowFallback::HeadlessDemo);
+        return code == kNoWindow ? RunHeadless({"--demo"}, *common) : code;
     }
     return BadArguments("unknown command " + command);
 }

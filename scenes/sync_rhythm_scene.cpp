@@ -1,9 +1,10 @@
 // The sound-delay calibration scene: a pulse that lights up the sound delay after each
-// metronome click, the delay as text, a slider and four step buttons to change it, and the
-// confirm button.
+// metronome click, the delay as text, a slider and four step buttons to change it, the sound
+// output's latency as information, and the confirm button.
 
 #include <array>
 
+#include "calibration/output_latency_text.h"
 #include "calibration/scene_sync_rhythm.h"
 #include "calibration/sync_manager.h"
 #include "localisation/localizing_text.h"
@@ -92,8 +93,7 @@ void BuildSyncRhythmScene(Engine& engine) {
         SceneType::SyncRhythm;
 
     Object& canvas = kit::Canvas(engine, "Canvas", 0);
-    kit::AddImage(kit::FullScreen(canvas, "Background"), {0.06f, 0.07f, 0.13f, 1},
-                  "sync_background");
+    kit::AddImage(kit::FullScreen(canvas, "Background"), {1, 1, 1, 1}, "sync_background");
     Label(canvas, "TitleText", {0.5f, 0.88f}, {640, 90}, "Sync_Title", 52);
     Label(canvas, "MessageText", {0.5f, 0.8f}, {640, 110}, "Sync_Message", 30);
     Animator& pulse = BuildPulse(canvas);
@@ -121,6 +121,10 @@ void BuildSyncRhythmScene(Engine& engine) {
             if (SyncManager* m = manager.get()) m->ChangeSoundDelay(step);
         });
     }
+    // The device's latency, small, as information.
+    Object& latency = kit::Element(canvas, "LatencyText", {0.5f, 0.195f}, {0, 0}, {640, 44});
+    engine.create_object("OutputLatency").add_component<OutputLatencyText>().label =
+        &kit::AddText(latency, "", 26);
     kit::Button(canvas, "ButtonConfirm", {0.5f, 0.12f}, {0, 0}, {420, 120}, "Sync_Confirm")
         .on_click.add(kit::Call(sync, &SyncManager::SyncComplete));
 }

@@ -1,6 +1,8 @@
 #include "platform/local/local_services.h"
 
+#ifndef __EMSCRIPTEN__
 #include "platform/local/cloud_storage.h"
+#endif
 #include "platform/local/local_ad_network.h"
 #include "platform/local/local_analytics.h"
 #include "platform/local/local_attribution.h"
@@ -15,7 +17,10 @@
 namespace platform {
 
 void install_local_services(Engine& engine) {
+#ifndef __EMSCRIPTEN__
+    // The browser has no libcurl: its backend installs a storage over the page's fetch.
     engine.module<CloudStorageModule>().set_storage(std::make_unique<CurlCloudStorage>(engine));
+#endif
     const LocalServiceSettings settings = read_local_service_settings(engine);
     engine.module<AdNetworkModule>().set_network(
         std::make_unique<LocalAdNetwork>(engine, settings));

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_runner.h"
+#include "platform/script/script_runner.h"
 
 namespace {
 

@@ -1,0 +1,106 @@
+#include "ogg_pages.h"
+
+#include <array>
+#include <cstdint>
+#include <set>
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t kHeaderBytes = 27;
+constexpr std::uint8_t kBeginOfStream = 0x02;
+constexpr std::uint8_t kEndOfStream = 0x04;
+
+// The Ogg checksum: CRC-32 with polynomial 0x04C11DB7, not reflected, starting from 0. Four
+// tables, so that the body goes four bytes a step (music is megabytes of pages, checked on the
+// frame that loads it): table k gives a byte's effect followed by k zero bytes.
+using CrcTables = std::array<std::array<std::uint32_t, 256>, 4>;
+constexpr CrcTables make_crc_tables() {
+    CrcTables tables{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        std::uint32_t r = i << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
+        tables[0][i] = r;
+    }
+    for (std::size_t k = 1; k < 4; ++k)
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            const std::uint32_t before = tables[k - 1][i];
+            tables[k][i] = (before << 8) ^ tables[0][before >> 24];
+        }
+    return tables;
+}
+constexpr CrcTables kCrc = make_crc_tables();
+
+std::uint32_t crc_bytes(std::uint32_t crc, const unsigned char* data, std::size_t size) {
+    std::size_t i = 0;
+    for (; i + 4 <= size; i += 4) {
+        crc ^= (std::uint32_t{data[i]} << 24) | (std::uint32_t{data[i + 1]} << 16) |
+               (std::uint32_t{data[i + 2]} << 8) | std::uint32_t{data[i + 3]};
+        crc = kCrc[3][crc >> 24] ^ kCrc[2][(crc >> 16) & 0xFF] ^ kCrc[1][(crc >> 8) & 0xFF] ^
+              kCrc[0][crc & 0xFF];
+    }
+    for (; i < size; ++i)
+        crc = (crc << 8) ^ kCrc[0][((crc >> 24) ^ data[i]) & 0xFF];
+    return crc;
+}
+
+std::uint32_t page_crc(std::string_view page) {
+    const auto* data = reinterpret_cast<const unsigned char*>(page.data());
+    // The checksum field itself (bytes 22 to 25) counts as zeros.
+    static constexpr unsigned char kZeros[4] = {};
+    std::uint32_t crc = crc_bytes(0, data, 22);
+    crc = crc_bytes(crc, kZeros, 4);
+    return crc_bytes(crc, data + 26, page.size() - 26);
+}
+
+std::uint32_t read_u32(std::string_view bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return value;
+}
+
+} // namespace
+
+Result<OggPageSummary> check_ogg_pages(std::string_view bytes, const std::string& where) {
+    OggPageSummary summary;
+    std::set<std::uint32_t> open_streams;
+    std::size_t at = 0;
+    auto cut_off = [&] {
+        return make_error(where,
+                          "truncated: the last page is cut off after byte " + std::to_string(at));
+    };
+    auto corrupt = [&] {
+        return make_error(where, "corrupt data after byte " + std::to_string(at));
+    };
+    while (at < bytes.size()) {
+        const std::string_view rest = bytes.substr(at);
+        // Too few bytes for a page header count as a page cut short, whatever they hold.
+        if (rest.size() < kHeaderBytes) return cut_off();
+        if (rest.substr(0, 4) != "OggS" || rest[4] != 0) return corrupt();
+        const std::size_t segments = static_cast<unsigned char>(rest[26]);
+        if (rest.size() < kHeaderBytes + segments) return cut_off();
+        std::size_t body = 0;
+        for (std::size_t s = 0; s < segments; ++s)
+            body += static_cast<unsigned char>(rest[kHeaderBytes + s]);
+        const std::size_t length = kHeaderBytes + segments + body;
+        if (rest.size() < length) return cut_off();
+        if (page_crc(rest.substr(0, length)) != read_u32(rest, 22)) return corrupt();
+        const auto flags = static_cast<std::uint8_t>(rest[5]);
+        const std::uint32_t serial = read_u32(rest, 14);
+        if (flags & kBeginOfStream) {
+            open_streams.insert(serial);
+            ++summary.streams;
+        }
+        if (flags & kEndOfStream) open_streams.erase(serial);
+        ++summary.pages;
+        at += length;
+    }
+    if (!open_streams.empty())
+        return make_error(where, "truncated: the stream ends without its last page");
+    return summary;
+}
+
+} // namespace platform
