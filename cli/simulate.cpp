@@ -36,40 +36,6 @@ constexpr double kTimeStep = 1.0 / kFps;
 constexpr int kMaxSetUpFrames = 200;
 constexpr double kRunAfterChartEnd = 20;
 
-Result<platform::Vec2> ReadPair(const ordered_json& value, const std::string& where) {
-    if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number())
-        return Error{where + ": must be an array of two numbers"};
-    float x = value[0].get<float>(), y = value[1].get<float>();
-    if (!std::isfinite(x) || !std::isfinite(y)) return Error{where + ": must be finite numbers"};
-    return platform::Vec2{x, y};
-}
-
-Result<platform::Touch> ReadTouch(const ordered_json& value, const std::string& where) {
-    if (!value.is_object()) return Error{where + ": must be an object"};
-    platform::Touch touch;
-    auto id = value.find("fingerId");
-    if (id == value.end() || !id->is_number_integer())
-        return Error{where + ".fingerId: must be a whole number"};
-    touch.finger_id = id->get<int>();
-    auto phase = value.find("phase");
-    if (phase == value.end() || !phase->is_string())
-        return Error{where + ".phase: must be one of began, moved, stationary, ended, canceled"};
-    auto parsed = platform::parse_touch_phase(phase->get<std::string>());
-    if (!parsed) return Error{where + ".phase: " + parsed.error().message};
-    touch.phase = *parsed;
-    auto position = value.find("position");
-    if (position == value.end()) return Error{where + ".position: is missing"};
-    auto at = ReadPair(*position, where + ".position");
-    if (!at) return at.error();
-    touch.position = *at;
-    if (auto delta = value.find("deltaPosition"); delta != value.end()) {
-        auto moved = ReadPair(*delta, where + ".deltaPosition");
-        if (!moved) return moved.error();
-        touch.delta_position = *moved;
-    }
-    return touch;
-}
-
 Result<int> ParseTrack(const std::string& text) {
     int value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -107,37 +73,6 @@ void PreparePlayer(bool clearedBefore) {
 }
 
 } // namespace
-
-Result<Replay> ParseReplay(const std::string& text, const std::string& where) {
-    ordered_json root = ordered_json::parse(text, nullptr, false);
-    if (root.is_discarded()) return Error{where + ": is not JSON"};
-    if (!root.is_object()) return Error{where + ": must be a JSON object with \"frames\""};
-    auto frames = root.find("frames");
-    if (frames == root.end() || !frames->is_array())
-        return Error{where + ": frames: must be an array"};
-    Replay replay;
-    for (std::size_t i = 0; i < frames->size(); ++i) {
-        const ordered_json& entry = (*frames)[i];
-        std::string at = where + ": frames[" + std::to_string(i) + "]";
-        if (!entry.is_object()) return Error{at + ": must be an object"};
-        auto frame = entry.find("frame");
-        if (frame == entry.end() || !frame->is_number_integer() || frame->get<long long>() < 0)
-            return Error{at + ".frame: must be a frame number of 0 or more"};
-        long long number = frame->get<long long>();
-        if (replay.count(number))
-            return Error{at + ".frame: frame " + std::to_string(number) + " is listed twice"};
-        auto touches = entry.find("touches");
-        if (touches == entry.end() || !touches->is_array())
-            return Error{at + ".touches: must be an array"};
-        std::vector<platform::Touch>& list = replay[number];
-        for (std::size_t t = 0; t < touches->size(); ++t) {
-            auto touch = ReadTouch((*touches)[t], at + ".touches[" + std::to_string(t) + "]");
-            if (!touch) return touch.error();
-            list.push_back(*touch);
-        }
-    }
-    return replay;
-}
 
 Result<SimulationSetup> ReadSimulationSetup(const std::vector<std::string>& args) {
     std::optional<std::string> chartFile, replayFile, trackText;

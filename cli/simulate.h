@@ -10,13 +10,11 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "cli/replay_input.h"
 #include "gameplay/replay/replay_file.h"
 #include "platform/input.h"
 #include "platform/result.h"
 #include "songs/chart.h"
-
-// Touch lists by frame (counted from the frame in which the game starts).
-using Replay = std::map<long long, std::vector<platform::Touch>>;
 
 struct SimulationSetup {
     tapline::SongNoteData chart;
@@ -28,8 +26,6 @@ struct SimulationSetup {
     bool clearedBefore = false;
 };
 
-// Reads a replay file's text; `where` names it in the messages.
-platform::Result<Replay> ParseReplay(const std::string& text, const std::string& where);
 // Reads the command's arguments and the files they name.
 platform::Result<SimulationSetup> ReadSimulationSetup(const std::vector<std::string>& args);
 // Plays the game; the answer is the output object, keys in the contract's order.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "app/object_generator.h"
 #include "audio/sound_manager.h"
@@ -12,6 +13,7 @@
 #include "gameplay/screen/judgement_text.h"
 #include "gameplay/screen/life_bar.h"
 #include "gameplay/screen/score_panel.h"
+#include "platform/math.h"
 #include "player/player_data_manager.h"
 #include "popups/game/popup_game_over.h"
 #include "popups/game/popup_game_result.h"
@@ -147,7 +149,8 @@ void GameManager::ApplyJugment(JudgementType type, std::optional<float> pressOff
     AddScore(type);
     SetLife(type);
     SetCombo(type);
-    ++judgementCount[static_cast<std::size_t>(type)];
+    int& count = judgementCount[static_cast<std::size_t>(type)];
+    count = platform::saturating_add(count, 1);
     if (ComboPanel* panel = comboPanel.get()) panel->SetCombo(currentCombo);
     if (JudgementText* text = judgementText.get()) text->CreateJudgementText(type);
     if (type == JudgementType::Miss)
@@ -160,13 +163,13 @@ void GameManager::ApplyJugment(JudgementType type, std::optional<float> pressOff
 void GameManager::AddScore(JudgementType type) {
     switch (type) {
     case JudgementType::Perfect:
-        currentScore += 300 + 2 * currentCombo;
+        currentScore = platform::saturating_add(currentScore, 300 + 2 * std::int64_t{currentCombo});
         break;
     case JudgementType::Great:
-        currentScore += 200 + currentCombo;
+        currentScore = platform::saturating_add(currentScore, 200 + std::int64_t{currentCombo});
         break;
     case JudgementType::Good:
-        currentScore += 100;
+        currentScore = platform::saturating_add(currentScore, 100);
         break;
     case JudgementType::Miss:
         break;
@@ -202,7 +205,7 @@ void GameManager::SetCombo(JudgementType type) {
     switch (type) {
     case JudgementType::Perfect:
     case JudgementType::Great:
-        ++currentCombo;
+        currentCombo = platform::saturating_add(currentCombo, 1);
         missCombo = 0;
         break;
     case JudgementType::Good:
@@ -211,7 +214,7 @@ void GameManager::SetCombo(JudgementType type) {
         break;
     case JudgementType::Miss:
         currentCombo = 0;
-        ++missCombo;
+        missCombo = platform::saturating_add(missCombo, 1);
         break;
     }
     maxCombo = std::max(maxCombo, currentCombo);
@@ -222,7 +225,7 @@ void GameManager::SetCombo(JudgementType type) {
 void GameManager::GameOver() {
     isGameOverInProgress = true;
     PauseGame();
-    ++gameOverCount;
+    gameOverCount = platform::saturating_add(gameOverCount, 1);
     SoundManager::Instance().PlaySFX("sfx_gameover");
     if (auto* popup = dynamic_cast<PopupGameOver*>(
             PopupManager::Instance().Open(PopupType::PopupGameOver, nullptr)))
@@ -303,9 +306,9 @@ Difficulty GameManager::GetCurrentSongDifficulty() const {
 }
 
 float GameManager::HitRatio() const {
-    int all = judgementCount[0] + judgementCount[1] + judgementCount[2] + judgementCount[3];
-    float hits = static_cast<float>(judgementCount[0] + judgementCount[1]);
-    return hits / static_cast<float>(all);
+    const std::int64_t hits = std::int64_t{judgementCount[0]} + judgementCount[1];
+    const std::int64_t all = hits + judgementCount[2] + judgementCount[3];
+    return static_cast<float>(hits) / static_cast<float>(all);
 }
 
 GameRank GameManager::GetRank() const {
@@ -350,6 +353,6 @@ void GameManager::SaveUserSongData(SongUserData& userData, GameRank currentRank)
         best = std::max(best, currentRank);
     }
     userData.bestScore = std::max(userData.bestScore, currentScore);
-    if (isClearGame) ++userData.clearCount;
+    if (isClearGame) userData.clearCount = platform::saturating_add(userData.clearCount, 1);
     PlayerDataManager::Instance().SaveUserData();
 }

@@ -2,9 +2,26 @@
 // Small value types shared by transforms, UI, cameras and input. The game is flat: rotation is
 // an angle about the view axis, in degrees, counter-clockwise.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace platform {
+
+// Counters and scores stop at the ends of int instead of wrapping (a wrapped sum is undefined
+// behaviour and shows a player a negative balance).
+constexpr int saturate_to_int(std::int64_t value) {
+    return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
+}
+constexpr int saturating_add(int a, std::int64_t b) {
+    // Any int plus any int fits in 64 bits; larger `b` are limited first.
+    return saturate_to_int(
+        std::int64_t{a} +
+        std::clamp<std::int64_t>(b, std::numeric_limits<int>::min() * std::int64_t{2},
+                                 std::numeric_limits<int>::max() * std::int64_t{2}));
+}
 
 struct Vec2 {
     float x = 0, y = 0;

@@ -1,6 +1,10 @@
 #include "preferences.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cfloat>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -112,14 +116,21 @@ std::string Preferences::get_string(std::string_view key, std::string fallback) 
     return it != m_values.end() && it->is_string() ? it->get<std::string>() : fallback;
 }
 
+// A stored file may hold any number: one beyond the type asked for reads as its nearest end.
 int Preferences::get_int(std::string_view key, int fallback) const {
     auto it = m_values.find(key);
-    return it != m_values.end() && it->is_number_integer() ? it->get<int>() : fallback;
+    if (it == m_values.end() || !it->is_number_integer()) return fallback;
+    if (it->is_number_unsigned())
+        return it->get<std::uint64_t>() > static_cast<std::uint64_t>(INT_MAX)
+                   ? INT_MAX
+                   : static_cast<int>(it->get<std::uint64_t>());
+    return static_cast<int>(std::clamp<std::int64_t>(it->get<std::int64_t>(), INT_MIN, INT_MAX));
 }
 
 float Preferences::get_float(std::string_view key, float fallback) const {
     auto it = m_values.find(key);
-    return it != m_values.end() && it->is_number() ? it->get<float>() : fallback;
+    if (it == m_values.end() || !it->is_number()) return fallback;
+    return static_cast<float>(std::clamp(it->get<double>(), -double{FLT_MAX}, double{FLT_MAX}));
 }
 
 void Preferences::set_string(std::string_view key, std::string value) {

@@ -89,6 +89,13 @@ Result<nlohmann::ordered_json> parse_json(std::string_view text, const std::stri
             what = what.substr(colon + 7);
         return Error{where + ":" + std::to_string(line) + ":" + std::to_string(column) +
                      ": not valid JSON: " + what};
+    } catch (const nlohmann::json::exception& e) {
+        // The parser also throws out_of_range for a number no double can hold ("1e400"): that
+        // is bad input like any other, not a reason to end the process.
+        std::string what = e.what();
+        if (auto bracket = what.find("] "); bracket != std::string::npos)
+            what = what.substr(bracket + 2);
+        return Error{where + ": not valid JSON: " + what};
     }
 }
 

@@ -37,7 +37,8 @@ private:
 
 // Reads a whole file; the error names the file and the reason.
 Result<std::string> read_file(const std::filesystem::path& file);
-// Parses JSON text; the error names `where`, the line and the column.
+// Parses JSON text; the error names `where`, the line and the column. Nothing the JSON library
+// throws gets out: every failure is an Error.
 Result<nlohmann::ordered_json> parse_json(std::string_view text, const std::string& where);
 
 } // namespace platform

@@ -1,7 +1,10 @@
 #include "player/user_data.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 #include "platform/charconv.h"
 #include "platform/resources.h"
@@ -39,8 +42,216 @@ std::string user_data_to_text(const UserData& userData) {
     return user_data_to_json(userData).dump();
 }
 
-platform::Result<UserData> user_data_from_text(std::string_view text, const std::string& where) {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr double kMaxCount = std::numeric_limits<std::int32_t>::max();
+
+// Reads the fields of one JSON object into a record, each on its own: a bad field is named in
+// `problems` and read as well as it can be, never a reason to lose the others.
+class FieldReader {
+public:
+    // `where` names the text's source, `path` the object inside it ("" or "songUserData[2].").
+    FieldReader(const Json& object, const std::string& where, std::string path,
+                std::vector<std::string>& problems)
+        : m_object(object), m_where(where), m_path(std::move(path)), m_problems(problems) {}
+
+    void count(std::string_view key, std::int32_t& field) {
+        const Json* value = find(key);
+        if (!value) return;
+        if (!value->is_number()) return wrong_type(key, *value, "a number");
+        auto read = read_count(*value);
+        if (!read.exact)
+            problem(key, value->dump() + " is not a count from 0 to " +
+                             std::to_string(std::numeric_limits<std::int32_t>::max()) +
+                             ": read as " + std::to_string(read.count));
+        field = read.count;
+    }
+
+    void flag(std::string_view key, bool& field) {
+        const Json* value = find(key);
+        if (!value) return;
+        if (!value->is_boolean()) return wrong_type(key, *value, "true or false");
+        field = value->get<bool>();
+    }
+
+    void seconds(std::string_view key, float& field) {
+        const Json* value = find(key);
+        if (!value) return;
+        if (!value->is_number()) return wrong_type(key, *value, "a number");
+        const double seconds = value->get<double>();
+        if (!(std::fabs(seconds) <= std::numeric_limits<float>::max()))
+            return problem(key, value->dump() +
+                                    " is beyond a 32-bit float: the new-record value is used");
+        field = static_cast<float>(seconds);
+    }
+
+    // An array of the enumeration's integer values 0 ... `members` - 1.
+    enum class Others { Drop, ReadAsFirst };
+    enum class Repeats { Keep, Drop };
+    template <class Enum>
+    void enumerations(std::string_view key, std::vector<Enum>& field, int members, Others others,
+                      Repeats repeats) {
+        const Json* value = find(key);
+        if (!value) return;
+        if (!value->is_array()) return wrong_type(key, *value, "an array");
+        std::vector<Enum> list;
+        for (std::size_t i = 0; i < value->size(); ++i) {
+            const Json& element = (*value)[i];
+            std::string at(key);
+            at += '[' + std::to_string(i) + ']';
+            std::optional<Enum> member = enumeration<Enum>(element, members);
+            if (!member) {
+                std::string what =
+                    element.dump() + " is not one of 0 to " + std::to_string(members - 1);
+                if (others == Others::Drop) {
+                    problem(at, what + ": dropped");
+                    continue;
+                }
+                problem(at, what + ": read as 0");
+                member = static_cast<Enum>(0);
+            }
+            if (repeats == Repeats::Drop &&
+                std::find(list.begin(), list.end(), *member) != list.end()) {
+                problem(at, element.dump() + " is listed twice: dropped");
+                continue;
+            }
+            list.push_back(*member);
+        }
+        field = std::move(list);
+    }
+
+    // Answers the array under `key`, or null when it is missing or not an array (then named).
+    const Json* array(std::string_view key) {
+        const Json* value = find(key);
+        if (!value) return nullptr;
+        if (!value->is_array()) {
+            wrong_type(key, *value, "an array");
+            return nullptr;
+        }
+        return value;
+    }
+
+    void problem(std::string_view key, const std::string& what) {
+        m_problems.push_back(m_where + ": " + m_path + std::string(key) + ": " + what);
+    }
+
+private:
+    struct Count {
+        std::int32_t count;
+        bool exact;
+    };
+
+    static Count read_count(const Json& value) {
+        if (value.is_number_unsigned()) {
+            const auto n = value.get<std::uint64_t>();
+            return n > static_cast<std::uint64_t>(kMaxCount)
+                       ? Count{std::numeric_limits<std::int32_t>::max(), false}
+                       : Count{static_cast<std::int32_t>(n), true};
+        }
+        if (value.is_number_integer()) {
+            const auto n = value.get<std::int64_t>();
+            if (n < 0) return {0, false};
+            return n > static_cast<std::int64_t>(kMaxCount)
+                       ? Count{std::numeric_limits<std::int32_t>::max(), false}
+                       : Count{static_cast<std::int32_t>(n), true};
+        }
+        const double n = value.get<double>();
+        const double limited = std::clamp(std::trunc(n), 0.0, kMaxCount);
+        return {static_cast<std::int32_t>(limited), limited == n};
+    }
+
+    template <class Enum>
+    static std::optional<Enum> enumeration(const Json& element, int members) {
+        if (!element.is_number_integer()) return std::nullopt;
+        if (element.is_number_unsigned()) {
+            const auto n = element.get<std::uint64_t>();
+            if (n >= static_cast<std::uint64_t>(members)) return std::nullopt;
+            return static_cast<Enum>(n);
+        }
+        const auto n = element.get<std::int64_t>();
+        if (n < 0 || n >= members) return std::nullopt;
+        return static_cast<Enum>(n);
+    }
+
+    const Json* find(std::string_view key) const {
+        auto it = m_object.find(key);
+        return it == m_object.end() ? nullptr : &*it;
+    }
+
+    void wrong_type(std::string_view key, const Json& value, const char* expected) {
+        problem(key, "must be " + std::string(expected) + ", not " +
+                         std::string(value.type_name()) + ": the new-record value is used");
+    }
+
+    const Json& m_object;
+    const std::string& m_where;
+    std::string m_path;
+    std::vector<std::string>& m_problems;
+};
+
+constexpr int kNoteTypeCount = 5;
+constexpr int kGameRankCount = 5;
+
+SongUserData read_song(const Json& value, const std::string& where, std::size_t index,
+                       std::vector<std::string>& problems) {
+    SongUserData song;
+    FieldReader fields(value, where, "songUserData[" + std::to_string(index) + "].", problems);
+    fields.count("bestScore", song.bestScore);
+    fields.enumerations("bestRankList", song.bestRankList, kGameRankCount,
+                        FieldReader::Others::ReadAsFirst, FieldReader::Repeats::Keep);
+    fields.count("clearCount", song.clearCount);
+    fields.flag("isFavorite", song.isFavorite);
+    fields.flag("isOpened", song.isOpened);
+    fields.count("unlockPoint", song.unlockPoint);
+    return song;
+}
+
+} // namespace
+
+platform::Result<UserDataReading> read_user_data(std::string_view text, const std::string& where) {
     auto parsed = platform::parse_json(text, where);
     if (!parsed) return parsed.error();
-    return platform::from_record_json<UserData>(*parsed, where);
+    if (!parsed->is_object()) return platform::make_error(where, "expected a JSON object");
+    UserDataReading reading;
+    UserData& record = reading.record;
+    std::vector<std::string>& problems = reading.problems;
+    FieldReader fields(*parsed, where, "", problems);
+    fields.count("jewel", record.jewel);
+    fields.seconds("soundDelay", record.soundDelay);
+    fields.flag("isFirstPlay", record.isFirstPlay);
+    fields.flag("isSyncComplete", record.isSyncComplete);
+    fields.flag("isShowedRateUsPopup", record.isShowedRateUsPopup);
+    fields.count("totalPlayCount", record.totalPlayCount);
+    fields.enumerations("tutorialCompleteNoteList", record.tutorialCompleteNoteList, kNoteTypeCount,
+                        FieldReader::Others::Drop, FieldReader::Repeats::Drop);
+    if (const Json* songs = fields.array("songUserData")) {
+        // Songs are matched by position: a broken entry is a new record in its place.
+        std::vector<SongUserData>& list = record.SongUserData(0);
+        for (std::size_t i = 0; i < songs->size(); ++i) {
+            const Json& song = (*songs)[i];
+            if (!song.is_object()) {
+                fields.problem("songUserData[" + std::to_string(i) + "]",
+                               std::string("must be an object, not ") + song.type_name() +
+                                   ": a new song record is used");
+                list.emplace_back();
+                continue;
+            }
+            list.push_back(read_song(song, where, i, problems));
+        }
+    }
+    return reading;
+}
+
+platform::Result<UserData> user_data_from_text(std::string_view text, const std::string& where) {
+    auto reading = read_user_data(text, where);
+    if (!reading) return reading.error();
+    if (!reading->problems.empty()) {
+        std::string message = reading->problems.front();
+        for (std::size_t i = 1; i < reading->problems.size(); ++i)
+            message += "; " + reading->problems[i];
+        return platform::Error{message};
+    }
+    return std::move(reading->record);
 }

@@ -55,6 +55,17 @@ private:
 // The record as the store writes it.
 nlohmann::ordered_json user_data_to_json(const UserData& userData);
 std::string user_data_to_text(const UserData& userData);
-// Reads stored text back; `where` names its source in the message. Text that is not one JSON
-// object with fields of the right types is an error, never a half-read record.
+
+// Stored text read back field by field. A field the text lacks keeps its new-record value. A
+// field of the wrong type falls back to that value on its own; counts outside 0 ... INT_MAX are
+// limited to it; note kinds that are no member, or listed twice, are dropped, and a best rank
+// that is no member reads as F (no rank yet), so later tracks keep their places. Each of these
+// is named in `problems`; the rest of the record is kept.
+struct UserDataReading {
+    UserData record;
+    std::vector<std::string> problems;
+};
+// Fails only for text that is not one JSON object; `where` names its source in the messages.
+platform::Result<UserDataReading> read_user_data(std::string_view text, const std::string& where);
+// The strict form: a record read without any problem, else an error naming them.
 platform::Result<UserData> user_data_from_text(std::string_view text, const std::string& where);

@@ -14,7 +14,8 @@ public:
     static constexpr const char* kTag = "FirstLoadObject";
 
     // The push service's handler for a notification the player opened: a "GainJewel" amount
-    // in its additional data becomes a lobby-entry jewel gift.
+    // of 1 or more in its additional data becomes a lobby-entry jewel gift; any other changes
+    // nothing, so it never replaces a gift still waiting.
     static void HandleNotificationOpened(const platform::OpenedNotification& result);
     // The analytics service's completion handler; nothing to do.
     void OnInitComplete() {}

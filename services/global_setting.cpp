@@ -1,9 +1,11 @@
 #include "services/global_setting.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/engine.h"
+#include "platform/math.h"
 #include "platform/resources.h"
 
 namespace {
@@ -31,9 +33,11 @@ int ParsePart(const std::vector<std::string>& parts, std::size_t index) {
 
 } // namespace
 
+// A version too large for an int compares as the largest number, never a wrapped one.
 int GlobalSetting::StringArrayToVersionNumber(const std::vector<std::string>& splitVersion) {
-    return ParsePart(splitVersion, 0) * 100000 + ParsePart(splitVersion, 1) * 100 +
-           ParsePart(splitVersion, 2);
+    return platform::saturate_to_int(std::int64_t{ParsePart(splitVersion, 0)} * 100000 +
+                                     std::int64_t{ParsePart(splitVersion, 1)} * 100 +
+                                     ParsePart(splitVersion, 2));
 }
 
 int GlobalSetting::StringToVersionNumber(const std::string& version) {
@@ -49,7 +53,7 @@ platform::Result<ConfigJson> GlobalSetting::ParseConfig(const std::string& text,
     std::vector<std::string> parts = Split(config->AppVersion, '.');
     config->AppVersionNumber = StringArrayToVersionNumber(parts);
     config->AppContentVersion = parts[0] + "." + (parts.size() > 1 ? parts[1] : "0");
-    config->AppVersionCode = ParsePart(parts, 0) * 100000;
+    config->AppVersionCode = platform::saturate_to_int(std::int64_t{ParsePart(parts, 0)} * 100000);
     return config;
 }
 

@@ -31,6 +31,11 @@ inline constexpr std::string_view TouchLong = "G0";
 
 bool is_note_label(std::string_view name);
 
+// The latest a note may be due or end. The board moves notes at 20 units a second in 32-bit
+// floats: past three hours a float's step is a visible share of one frame's movement, so notes
+// would no longer move evenly (and far beyond it the board stops). Such a chart is an error.
+inline constexpr float kMaxNoteSeconds = 3 * 60 * 60;
+
 struct SongNote {
     std::string name;   // kind label, see note_label
     float time = 0;     // seconds on the music clock at which the note is due at the line

@@ -388,7 +388,24 @@ private:
             mark_broken(slot);
             return;
         }
+        if (seconds > kMaxNoteSeconds) {
+            error(slot, std::string(name) + " is past the " + number_text(kMaxNoteSeconds) +
+                            " s the board can place (" + text + ")");
+            mark_broken(slot);
+            return;
+        }
         (slot == Slot::Time ? m_note.time : m_note.duration) = seconds;
+    }
+
+    void end_note() {
+        // Each part may be within reach while the hold's end is not.
+        if (m_note_ok && m_note.time + m_note.duration > kMaxNoteSeconds) {
+            error(Slot::Note, "the note ends at " + number_text(m_note.time + m_note.duration) +
+                                  " s, past the " + number_text(kMaxNoteSeconds) +
+                                  " s the board can place");
+            m_note_ok = false;
+        }
+        m_track_notes.push_back(m_note_ok ? std::optional(std::move(m_note)) : std::nullopt);
     }
 
     void start_track() {
@@ -435,8 +452,7 @@ private:
         }
         Container container = m_frames.back().container;
         m_frames.pop_back();
-        if (container == Container::Note)
-            m_track_notes.push_back(m_note_ok ? std::optional(std::move(m_note)) : std::nullopt);
+        if (container == Container::Note) end_note();
         if (container == Container::Track) end_track();
         if (container == Container::Chart) end_chart();
         return true;

@@ -4,8 +4,9 @@
 //
 // Errors: not JSON; a field of the wrong type; no `tracks`; a track without notes; notes out of
 // `time` order; a `mode` that names no difficulty; a negative or non-finite `time` or
-// `duration`. Warnings: an unknown note label (the board skips the note); a hold that overlaps
-// a later note (the notes behind it wait until it is released).
+// `duration`, or a note due or ending past what the board can place (kMaxNoteSeconds).
+// Warnings: an unknown note label (the board skips the note); a hold that overlaps a later note
+// (the notes behind it wait until it is released).
 
 #include <iosfwd>
 #include <span>

@@ -55,13 +55,13 @@ void JewelEffect::Play(int jewelCount, platform::Vec2 startPos, float delay) {
 
 void JewelEffect::JewelAdd() {
     UIManager& ui = UIManager::Instance();
-    int shown = ui.GetJewelTextInt();
-    int real = PlayerDataManager::Instance().GetJewel();
-    float remaining = static_cast<float>(std::max(1, remainJewelEffectCount));
-    float step = static_cast<float>(real - shown) / remaining;
-    float next = static_cast<float>(shown) + step;
-    next = real >= shown ? std::min(next, static_cast<float>(real))
-                         : std::max(next, static_cast<float>(real));
+    // In double, which holds every int exactly: near INT_MAX a float rounds past the balance
+    // and the gap of a negative counter to a large balance does not fit an int.
+    const double shown = ui.GetJewelTextInt();
+    const double real = PlayerDataManager::Instance().GetJewel();
+    const double remaining = std::max(1, remainJewelEffectCount);
+    const double next = std::clamp(shown + (real - shown) / remaining, std::min(shown, real),
+                                   std::max(shown, real));
     ui.SetJewelText(static_cast<int>(next)); // toward zero
     SoundManager::Instance().PlaySFX("sfx_jewel");
     remainJewelEffectCount = std::max(0, remainJewelEffectCount - 1);

@@ -11,9 +11,10 @@ namespace platform {
 namespace {
 
 // Whole frames of a clip of `rate` between two game times; rounding each end separately keeps
-// the sum over many frames exact.
+// the sum over many frames exact. Rounded as doubles: a script's hitch of 3e38 s is past any
+// integer type, and any gap past a clip's length ends it all the same.
 double frames_between(double then, double now, int rate) {
-    return static_cast<double>(std::llround(now * rate) - std::llround(then * rate));
+    return std::round(now * rate) - std::round(then * rate);
 }
 
 // Offline renders, and devices where there are no threads (the browser, whose device pulls on
@@ -259,7 +260,8 @@ void AudioMixer::after_time_advance(float /*dt*/) {
             channel.position += frames_between(then, now, channel.clip->sample_rate());
             if (channel.position >= length) {
                 if (channel.loop == Loop::On && length > 0) {
-                    channel.position = std::fmod(channel.position, length);
+                    channel.position =
+                        std::isfinite(channel.position) ? std::fmod(channel.position, length) : 0.0;
                 } else {
                     channel.state = PlaybackState::Stopped;
                     channel.position = 0;

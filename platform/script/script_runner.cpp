@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <ostream>
 #include <sstream>
 
@@ -27,6 +28,34 @@ void write_trace_line(std::ostream& out, std::uint64_t frame, std::string_view e
     for (auto it = fields.begin(); it != fields.end(); ++it)
         j[it.key()] = it.value();
     out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+}
+
+std::string strip_script_comment(const std::string& line) {
+    // A '#' starts a comment, except inside a string of a JSON argument: push {"note": "#1"}.
+    bool in_json = false, in_string = false, escaped = false, word_start = true;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (in_string) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                in_string = false;
+            continue;
+        }
+        if (c == '#') return line.substr(0, i);
+        if (in_json) {
+            in_string = c == '"';
+            continue;
+        }
+        if (word_start && (c == '{' || c == '[')) {
+            in_json = true;
+            continue;
+        }
+        word_start = std::isspace(static_cast<unsigned char>(c)) != 0;
+    }
+    return line;
 }
 
 std::vector<std::string> split_script_line(const std::string& line) {
@@ -129,12 +158,17 @@ void ScriptRunner::add_builtin_commands() {
         auto s = parse_number(a[0], "S");
         if (!s) return s.error();
         if (*s < 0) return Error{"S must not be negative"};
-        return r.run_frames(std::llround(static_cast<double>(*s) / r.time_step()));
+        // Past 2^53 frames a count is not exact (and past 2^63 it is no number at all).
+        const double frames = std::round(static_cast<double>(*s) / r.time_step());
+        if (!(frames <= 9007199254740992.0))
+            return Error{"S is more frames than a run can count at this time step"};
+        return r.run_frames(static_cast<long long>(frames));
     });
     add_command("touch", [](const Arguments& a, ScriptRunner& r) -> Status {
         if (a.size() != 4 && a.size() != 6) return Error{"usage: touch ID PHASE X Y [DX DY]"};
         auto id = parse_count(a[0], "ID");
         if (!id) return id.error();
+        if (*id > std::numeric_limits<int>::max()) return Error{"ID is too large: " + a[0]};
         auto phase = parse_touch_phase(a[1]);
         if (!phase) return phase.error();
         Touch touch{static_cast<int>(*id), *phase, {}, {}};
@@ -220,8 +254,7 @@ Status ScriptRunner::dump(const Arguments& args) {
 }
 
 Status ScriptRunner::run_line(const std::string& raw) {
-    std::string line = raw.substr(0, raw.find('#'));
-    std::vector<std::string> words = split_script_line(line);
+    std::vector<std::string> words = split_script_line(strip_script_comment(raw));
     if (words.empty()) return Ok{};
     auto it = m_commands.find(words[0]);
     if (it == m_commands.end()) return Error{"unknown command \"" + words[0] + "\""};

@@ -1,10 +1,10 @@
 #pragma once
 // The script driver shared by every backend: carries out a script of commands, one a line ('#'
-// starts a comment), and hands each frame to the backend's FrameDriver. It knows the engine's
-// own commands (frames, seconds, touch, tap, click, back, background, foreground, quit,
-// set-time-step, dump); the game and the backends add theirs through add_command(). On the
-// headless backend frames run as fast as the machine allows; in a window they run in real
-// time, so `frames N` waits N game frames there.
+// starts a comment, but not inside a JSON string), and hands each frame to the backend's
+// FrameDriver. It knows the engine's own commands (frames, seconds, touch, tap, click, back,
+// background, foreground, quit, set-time-step, dump); the game and the backends add theirs through
+// add_command(). On the headless backend frames run as fast as the machine allows; in a window they
+// run in real time, so `frames N` waits N game frames there.
 
 #include <deque>
 #include <functional>
@@ -79,6 +79,9 @@ private:
     std::map<std::string, CommandHandler, std::less<>> m_commands;
 };
 
+// The line without its comment: from a '#' on, unless the '#' is inside a string of a JSON
+// argument.
+std::string strip_script_comment(const std::string& line);
 // Splits a script line into words; a JSON object or array argument (starting with '{' or '[')
 // stays one word to the end of the line.
 std::vector<std::string> split_script_line(const std::string& line);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/loading.h"
+#include "app/scene_loading.h"
+#include "platform/motion/animator.h"
 #include "platform/ui/rect_transform.h"
 #include "popups/popup_list.h"
 #include "popups/popup_manager.h"
@@ -58,24 +60,95 @@ TEST(SceneFlow, BootRunsThroughTheTitleToTheLobbyWithTheDissolve) {
     EXPECT_EQ(SceneControlManager::Instance().currentScene->sceneType, SceneType::Lobby);
 }
 
+namespace {
+
+// What a change does, in the order it happens: the controllers' hooks, with what the player
+// sees of the transition at each, and once a frame whether it covers and the popups are gone.
+std::vector<std::string> g_steps;
+
+std::string FadeState() {
+    Animator* fade = SceneControlManager::Instance().sceneLoading->loadingAnimation[0].get();
+    if (!fade->object().active_self()) return "uncovered";
+    if (fade->current_state_name() == "LoadingStart" && fade->normalized_time() >= 1)
+        return "covered";
+    return "moving";
+}
+
+struct RecordingScene : SceneClass {
+    std::string tag;
+    void awake() override {
+        SceneClass::awake();
+        g_steps.push_back(tag + " activated");
+    }
+    void OnSceneHide() override { g_steps.push_back(tag + " hide"); }
+    void OnSceneShow() override { g_steps.push_back(tag + " show, " + FadeState()); }
+    void OnSceneLoadComplete() override { g_steps.push_back(tag + " complete, " + FadeState()); }
+};
+
+struct TransitionWatcher : Component {
+    bool covered = false, popups = false;
+    void update() override {
+        if (!covered && FadeState() == "covered") {
+            covered = true;
+            g_steps.push_back("covered");
+        }
+        if (covered && !popups &&
+            PopupManager::Instance().GetCurrentPopupType() == PopupType::PopupNone) {
+            popups = true;
+            g_steps.push_back("popups closed");
+        }
+    }
+};
+
+void RegisterRecordingScene(Engine& engine, SceneType type, std::string tag) {
+    engine.register_scene(std::string(SceneTypeName(type)), [type, tag](Engine& e) {
+        auto& scene = e.create_object("Scene").add_component<RecordingScene>();
+        scene.sceneType = type;
+        scene.tag = tag;
+    });
+}
+
+} // namespace
+
 TEST(SceneFlow, HooksRunInOrderAndASecondRequestIsDropped) {
     GameApp app;
     ASSERT_TRUE(app.RunUntilScene("Lobby"));
+    RegisterRecordingScene(app.engine(), SceneType::SyncRhythm, "A");
+    RegisterRecordingScene(app.engine(), SceneType::Game, "B");
     auto& switcher = SceneControlManager::Instance();
-    switcher.LoadSceneAsync(SceneType::SyncRhythm, LoadingType::Fade_Default, 1);
-    switcher.LoadSceneAsync(SceneType::Game, LoadingType::Fade_Default, 1);
-    switcher.LoadScene(SceneType::Game);
-    EXPECT_EQ(app.Events("scene_change_dropped").size(), 1u);
+    switcher.LoadSceneAsync(SceneType::SyncRhythm, LoadingType::Fade_Default, 0);
     ASSERT_TRUE(app.RunUntilScene("SyncRhythm"));
-    EXPECT_EQ(SceneNames(app).back(), "SyncRhythm");
+
+    RegisterPopup(app.engine(), PopupType::PopupGameMenu, "MenuForTest");
+    PopupManager::Instance().Open(PopupType::PopupGameMenu, nullptr);
+    g_steps.clear();
+    app.engine().create_persistent_object("Watcher").add_component<TransitionWatcher>();
+    switcher.LoadSceneAsync(SceneType::Game, LoadingType::Fade_Default, 1);
+    switcher.LoadSceneAsync(SceneType::Lobby, LoadingType::Fade_Default, 1);
+    switcher.LoadScene(SceneType::Lobby);
+    EXPECT_EQ(app.Events("scene_change_dropped").size(), 1u) << "the second request";
+    std::vector<std::size_t> frameOf;
+    for (int i = 0; i < 400 && !app.SceneShown("Game"); ++i) {
+        app.step();
+        frameOf.resize(g_steps.size(), static_cast<std::size_t>(i));
+    }
+    EXPECT_EQ(g_steps,
+              (std::vector<std::string>{"A hide", "covered", "popups closed", "B activated",
+                                        "B show, covered", "B complete, uncovered"}));
+    ASSERT_EQ(frameOf.size(), 6u);
+    EXPECT_GE(frameOf[3] - frameOf[1], 50u) << "the second of waiting comes between";
+    EXPECT_GT(frameOf[4], frameOf[3]) << "shown in a later frame, after the memory collection";
+    EXPECT_EQ(SceneNames(app).back(), "Game");
+    EXPECT_EQ(switcher.currentScene->sceneType, SceneType::Game);
+
     // A change to the scene already shown reloads it.
     Handle<SceneClass> before = switcher.currentScene;
-    switcher.LoadSceneAsync(SceneType::SyncRhythm, LoadingType::None, 0);
-    ASSERT_TRUE(app.RunUntilScene("SyncRhythm"));
+    switcher.LoadSceneAsync(SceneType::Game, LoadingType::None, 0);
+    ASSERT_TRUE(app.RunUntilScene("Game"));
     EXPECT_FALSE(before);
     EXPECT_TRUE(switcher.currentScene);
     auto names = SceneNames(app);
-    EXPECT_EQ(std::count(names.begin(), names.end(), "SyncRhythm"), 2);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Game"), 2);
 }
 
 TEST(SceneFlow, TheFadeCoversForItsLengthAndPopupsCloseOnlyOnceCovered) {

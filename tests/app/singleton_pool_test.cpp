@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "app/mono_singleton.h"
 #include "app/object_generator.h"
 #include "platform/camera.h"
@@ -127,7 +129,9 @@ TEST(GlobalSettingVersions, NumbersAndConfiguration) {
         int number;
     };
     for (Case c : {Case{"1.0.0", 100000}, Case{"1.2.3", 100203}, Case{"1.0.100", 100100},
-                   Case{"1.1.0", 100100}, Case{"2.x.1", 200001}, Case{"3", 300000}})
+                   Case{"1.1.0", 100100}, Case{"2.x.1", 200001}, Case{"3", 300000},
+                   Case{"1.88888881.8", INT_MAX}, Case{"-99999.0.0", INT_MIN},
+                   Case{"21474.83647.0", INT_MAX}})
         EXPECT_EQ(GlobalSetting::StringToVersionNumber(c.version), c.number) << c.version;
     auto config =
         GlobalSetting::ParseConfig(R"({"AppVersion":"1.2.3","AppVersionNumber":7})", "cfg");

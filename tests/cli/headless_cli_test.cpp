@@ -85,6 +85,8 @@ TEST(HeadlessCli, BadLinesFailWithTheirLineNumber) {
                    Case{"frames 1\n\n# a comment\nwiggle\n", "unknown command \"wiggle\""},
                    Case{"until scene Nowhere\n", "unknown scene \"Nowhere\""},
                    Case{"touch 0 sideways 1 2\n", "unknown touch phase"},
+                   Case{"touch 4294967296 began 1 2\n", "ID is too large"},
+                   Case{"seconds 3e38\n", "S is more frames than a run can count"},
                    Case{"until scene Lobby 5\n", "did not happen within 5 frames"}}) {
         CliRun run = Tapline("headless", c.script);
         EXPECT_EQ(run.exit_code, 1) << c.script;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "gameplay/game_manager.h"
 #include "tests/gameplay/game_scene_fixture.h"
 
@@ -57,6 +59,44 @@ TEST_F(Rules, MissesInARowCostTwentyFifteenThenTenAndAGoodStartsTheRunAgain) {
     EXPECT_FLOAT_EQ(game.currentLife, 25) << "the first Miss after a Good costs 20 again";
     EXPECT_EQ(game.currentScore, 100) << "Good 100, Miss nothing";
     EXPECT_EQ(game.judgementCount, (std::array<int, 4>{0, 0, 1, 5}));
+}
+
+TEST_F(Rules, ScoreAndCountersStopAtTheEndOfIntInsteadOfWrapping) {
+    // 100,000 Perfects in a row score over 10 billion: more than the 32-bit score holds.
+    struct Case {
+        int score, combo;
+        J type;
+        int expectedScore, expectedCombo;
+    };
+    for (Case c : {Case{INT_MAX - 100, 99'999, J::Perfect, INT_MAX, 100'000},
+                   Case{INT_MAX - 100, INT_MAX, J::Perfect, INT_MAX, INT_MAX},
+                   Case{INT_MAX, INT_MAX, J::Great, INT_MAX, INT_MAX},
+                   Case{INT_MAX - 50, 0, J::Good, INT_MAX, 0}}) {
+        SCOPED_TRACE(::testing::Message() << c.score << " at combo " << c.combo);
+        game.currentScore = c.score;
+        game.currentCombo = c.combo;
+        game.currentLife = 50;
+        game.judgementCount.fill(INT_MAX);
+        Apply(c.type);
+        EXPECT_EQ(game.currentScore, c.expectedScore);
+        EXPECT_EQ(game.currentCombo, c.expectedCombo);
+        EXPECT_EQ(game.judgementCount[static_cast<std::size_t>(c.type)], INT_MAX);
+    }
+    game.judgementCount = {INT_MAX, INT_MAX, INT_MAX / 50, 0};
+    game.isClearGame = true;
+    EXPECT_EQ(game.GetRank(), GameRank::S) << "the share of counts whose sum exceeds an int";
+
+    game.missCombo = INT_MAX;
+    game.gameOverCount = INT_MAX;
+    game.currentLife = 1;
+    Apply(J::Miss);
+    EXPECT_EQ(game.missCombo, INT_MAX);
+    EXPECT_EQ(game.gameOverCount, INT_MAX);
+
+    SongUserData record;
+    record.clearCount = INT_MAX;
+    game.SaveUserSongData(record, GameRank::S);
+    EXPECT_EQ(record.clearCount, INT_MAX);
 }
 
 TEST_F(Rules, ComboParticlesFireAtTwentyAndEveryFifty) {

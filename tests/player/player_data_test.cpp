@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "platform/preferences.h"
@@ -190,12 +191,11 @@ TEST_F(PlayerData, EmptyStoredTextIsANewRecordWithoutComplaint) {
 
 TEST_F(PlayerData, UnreadableStoredTextIsKeptBesideANewRecord) {
     const char* texts[] = {
-        R"({"jewel":1234,"soundDel)",                 // cut short
-        "null",                                       // JSON, but no object
-        "[1, 2]",                                     //
-        R"({"jewel":"many"})",                        // a field of the wrong type
-        R"({"songUserData":[{"bestRankList":"S"}]})", // deep inside a song's record
-        "   ",                                        // nothing but blanks
+        R"({"jewel":1234,"soundDel)", // cut short
+        "null",                       // JSON, but no object
+        "[1, 2]",                     //
+        R"({"jewel":1e400})",         // a number no double holds
+        "   ",                        // nothing but blanks
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
@@ -216,6 +216,86 @@ TEST_F(PlayerData, UnreadableStoredTextIsKeptBesideANewRecord) {
         Restart();
         EXPECT_EQ(Store().get_string("UserData.corrupt"), text) << "the old text survives the save";
         EXPECT_EQ(Manager().GetJewel(), 21);
+    }
+}
+
+TEST_F(PlayerData, AFieldThatCannotBeReadFallsBackAloneAndTheTextIsKept) {
+    struct Case {
+        const char* text;
+        const char* field; // named in the warning
+        std::function<void(const UserData&)> check;
+    };
+    const Case cases[] = {
+        {R"({"jewel":1e10,"totalPlayCount":5})", "jewel",
+         [](const UserData& r) {
+             EXPECT_EQ(r.jewel, INT_MAX);
+             EXPECT_EQ(r.totalPlayCount, 5);
+         }},
+        {R"({"jewel":3000000000})", "jewel",
+         [](const UserData& r) { EXPECT_EQ(r.jewel, INT_MAX); }},
+        {R"({"jewel":-7,"totalPlayCount":-1e300})", "totalPlayCount",
+         [](const UserData& r) {
+             EXPECT_EQ(r.jewel, 0);
+             EXPECT_EQ(r.totalPlayCount, 0);
+         }},
+        {R"({"jewel":"many","totalPlayCount":4,"isShowedRateUsPopup":true})", "jewel",
+         [](const UserData& r) {
+             EXPECT_EQ(r.jewel, 20);
+             EXPECT_EQ(r.totalPlayCount, 4);
+             EXPECT_TRUE(r.isShowedRateUsPopup);
+         }},
+        {R"({"soundDelay":1e300,"isSyncComplete":true})", "soundDelay",
+         [](const UserData& r) {
+             EXPECT_FLOAT_EQ(r.soundDelay, 0.2f);
+             EXPECT_TRUE(r.isSyncComplete);
+         }},
+        {R"({"tutorialCompleteNoteList":[0,9,2,0,-1,"x",4]})", "tutorialCompleteNoteList[1]",
+         [](const UserData& r) {
+             EXPECT_EQ(r.tutorialCompleteNoteList,
+                       (std::vector<NoteType>{NoteType::Note_Touch, NoteType::Note_Slide_Left,
+                                              NoteType::Note_Slide_Both}));
+         }},
+        {R"({"jewel":9,"songUserData":[{"bestRankList":[4,7,3],"clearCount":1e20,"bestScore":2.5},)"
+         R"(5,{"isFavorite":"yes","unlockPoint":3}]})",
+         "songUserData[0].bestRankList[1]",
+         [](const UserData& r) {
+             auto songs = UserData(r).SongUserData(0);
+             ASSERT_EQ(songs.size(), 3u) << "songs keep their positions";
+             EXPECT_EQ(songs[0].bestRankList,
+                       (std::vector<GameRank>{GameRank::S, GameRank::F, GameRank::A}))
+                 << "later tracks keep their places";
+             EXPECT_EQ(songs[0].clearCount, INT_MAX);
+             EXPECT_EQ(songs[0].bestScore, 2);
+             EXPECT_EQ(songs[1], SongUserData{});
+             EXPECT_FALSE(songs[2].isFavorite);
+             EXPECT_EQ(songs[2].unlockPoint, 3);
+             EXPECT_EQ(r.jewel, 9);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        fs::remove_all(folder);
+        Restart();
+        Store().set_string("UserData", c.text);
+        ::testing::internal::CaptureStderr();
+        PlayerDataManager& manager = Manager();
+        std::string warning = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(warning.find("the stored player record has faults"), std::string::npos)
+            << warning;
+        EXPECT_NE(warning.find(std::string(c.field) + ":"), std::string::npos) << warning;
+        EXPECT_FALSE(manager.IsFirstPlay()) << "a record was read";
+        c.check(manager.userData);
+        EXPECT_EQ(Store().get_string("UserData.corrupt"), c.text);
+
+        // What is saved is sound: the next run reads it without a word.
+        const UserData loaded = manager.userData;
+        manager.SaveUserData();
+        Restart();
+        ::testing::internal::CaptureStderr();
+        PlayerDataManager& again = Manager();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(again.userData, loaded);
+        EXPECT_EQ(Store().get_string("UserData.corrupt"), c.text) << "kept across the save";
     }
 }
 
@@ -263,19 +343,25 @@ TEST_F(PlayerData, AnEarlierCopyOfUnreadableTextIsNeverReplaced) {
 }
 
 TEST_F(PlayerData, AStoreFileThatDoesNotParseGivesWayToThePreviousGoodOne) {
-    PlayerDataManager& manager = Manager();
-    manager.GainJewel(10, {}, 0);
-    manager.SaveUserData();
-    manager.GainJewel(10, {}, 0);
-    manager.SaveUserData();
-    game.reset();
-    std::ofstream(folder / "preferences.json", std::ios::trunc) << R"({"UserData": "{\"jewel)";
-    Start();
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(Manager().GetJewel(), 30) << "the save before the last one";
-    std::string warning = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(warning.find("preferences.json"), std::string::npos) << warning;
-    EXPECT_TRUE(fs::exists(folder / "preferences.json.bad"));
+    for (const char* bad : {R"({"UserData": "{\"jewel)", // cut short
+                            R"({"UserData": 1e400})"}) { // a number no double holds
+        SCOPED_TRACE(bad);
+        fs::remove_all(folder);
+        Restart();
+        PlayerDataManager& manager = Manager();
+        manager.GainJewel(10, {}, 0);
+        manager.SaveUserData();
+        manager.GainJewel(10, {}, 0);
+        manager.SaveUserData();
+        game.reset();
+        std::ofstream(folder / "preferences.json", std::ios::trunc) << bad;
+        Start();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(Manager().GetJewel(), 30) << "the save before the last one";
+        std::string warning = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(warning.find("preferences.json"), std::string::npos) << warning;
+        EXPECT_TRUE(fs::exists(folder / "preferences.json.bad"));
+    }
 }
 
 TEST_F(PlayerData, SpendingAndGainingRaiseTheEventOnceAndShowTheBalance) {

@@ -96,6 +96,10 @@ TEST(PushGift, AwayFromTheLobbyTheGiftWaitsForTheNextLobbyEntry) {
     ASSERT_TRUE(app.RunUntilScene("SyncRhythm"));
     const int start = Jewels();
     ASSERT_TRUE(Push(app).open(R"({"GainJewel": 30})", "test"));
+    // Later notifications with nothing to grant leave the waiting gift alone.
+    for (const char* nothing : {R"({"GainJewel": "oops"})", R"({"GainJewel": 0})",
+                                R"({"GainJewel": -5})", R"({"GainJewel": 1e400})"})
+        (void)Push(app).open(nothing, "test");
     app.step(10);
     EXPECT_EQ(Jewels(), start);
     ASSERT_TRUE(platform::click(app.engine(), "Canvas/ButtonConfirm"));
@@ -116,6 +120,7 @@ TEST(PushGift, InboxFilesAreReadOnceAndRefusedOnesSetAside) {
     WriteFile(inbox / "b.json", R"({"GainJewel": 7})");
     WriteFile(inbox / "broken.json", R"({"GainJewel": )");
     WriteFile(inbox / "list.json", "[1, 2]");
+    WriteFile(inbox / "huge.json", R"({"GainJewel": 1e400})");
     WriteFile(inbox / "deep.json", std::string(5000, '[') + std::string(5000, ']'));
     WriteFile(inbox / "big.json", "{\"GainJewel\": 1, \"pad\": \"" +
                                       std::string(LocalPushNotifications::kMaxPayloadBytes, 'x') +
@@ -128,7 +133,7 @@ TEST(PushGift, InboxFilesAreReadOnceAndRefusedOnesSetAside) {
     EXPECT_EQ(Jewels(), start + 12);
     EXPECT_FALSE(std::filesystem::exists(inbox / "a.json"));
     EXPECT_FALSE(std::filesystem::exists(inbox / "b.json"));
-    for (const char* refused : {"broken.json", "list.json", "deep.json", "big.json"}) {
+    for (const char* refused : {"broken.json", "list.json", "deep.json", "big.json", "huge.json"}) {
         SCOPED_TRACE(refused);
         EXPECT_FALSE(std::filesystem::exists(inbox / refused));
         EXPECT_TRUE(std::filesystem::exists(inbox / (std::string(refused) + ".rejected")));
@@ -138,12 +143,14 @@ TEST(PushGift, InboxFilesAreReadOnceAndRefusedOnesSetAside) {
     std::vector<std::string> errors;
     for (const auto& line : app.Events("push"))
         if (line.fields["op"] == "reject") errors.push_back(line.fields["error"]);
-    ASSERT_EQ(errors.size(), 4u);
+    ASSERT_EQ(errors.size(), 5u);
     EXPECT_NE(errors[0].find("inbox/big.json"), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find("larger than"), std::string::npos) << errors[0];
     EXPECT_NE(errors[1].find("inbox/broken.json"), std::string::npos) << errors[1];
     EXPECT_NE(errors[2].find("nested deeper"), std::string::npos) << errors[2];
-    EXPECT_NE(errors[3].find("must be a JSON object"), std::string::npos) << errors[3];
+    EXPECT_NE(errors[3].find("inbox/huge.json: not valid JSON: number overflow"), std::string::npos)
+        << errors[3];
+    EXPECT_NE(errors[4].find("must be a JSON object"), std::string::npos) << errors[4];
 
     app.step(60);
     EXPECT_EQ(Jewels(), start + 12);
@@ -152,7 +159,8 @@ TEST(PushGift, InboxFilesAreReadOnceAndRefusedOnesSetAside) {
 TEST(PushGift, TheCommandRefusesTextThatIsNotAnObject) {
     DataFolder data;
     ServiceApp app(data.path());
-    for (const char* bad : {"[1]", "\"GainJewel\"", "{\"GainJewel\": 1", ""}) {
+    for (const char* bad :
+         {"[1]", "\"GainJewel\"", "{\"GainJewel\": 1", "", "{\"GainJewel\": 1e400}"}) {
         SCOPED_TRACE(bad);
         auto opened = Push(app).open(bad, "push command");
         ASSERT_FALSE(opened);

@@ -94,6 +94,28 @@ TEST(StartUp, IdentifiersComeFromTheSettingsFileThenTheEnvironment) {
     EXPECT_EQ(platform::read_local_service_settings(engine).adLoadDelay, 0.0f);
 }
 
+TEST(StartUp, ASettingsFileThatDoesNotParseIsReportedAndSkipped) {
+    DataFolder data;
+    const std::filesystem::path file = data.path() / "my-settings.json";
+    // A number no double holds is bad input like a syntax error, never the end of the run.
+    std::ofstream(file)
+        << R"({"adRewardId": "from-file", "localServices": {"adLoadDelay": 1e400}})";
+    platform::EngineConfig config;
+    config.assets_folder = std::filesystem::path(TAPLINE_SOURCE_DIR) / "assets";
+    config.data_folder = data.path();
+    config.settings_file = file;
+    platform::Engine engine(std::make_unique<platform::HeadlessDevice>(), config);
+    ::testing::internal::CaptureStderr();
+    GameDefine::Load(engine);
+    const platform::LocalServiceSettings services = platform::read_local_service_settings(engine);
+    const std::string reported = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(reported.find("my-settings.json: not valid JSON: number overflow"), std::string::npos)
+        << reported;
+    EXPECT_NE(GameDefine::settings.adRewardId, "from-file");
+    EXPECT_FALSE(GameDefine::settings.adAppId.empty()) << "the shipped values stand";
+    EXPECT_EQ(services.adLoadDelay, platform::LocalServiceSettings{}.adLoadDelay);
+}
+
 TEST(StartUp, LocalServiceSettingsRefuseWhatTheyCannotUse) {
     struct Case {
         const char* section;

@@ -1,6 +1,8 @@
 // The flying jewels: how many fly, when they land, and how the counter counts up to the
 // balance.
 
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "tests/support/screen_fixture.h"
@@ -72,6 +74,27 @@ TEST_F(JewelFlight, HowManyFlyAndWhereTheCounterEnds) {
             EXPECT_EQ(ui().GetJewelTextInt(), player().GetJewel());
         }
         EXPECT_EQ(FlyingJewels(), 0u); // every jewel went back to the pool
+    }
+}
+
+TEST_F(JewelFlight, TheCounterCountsUpToTheBalanceAtTheEndsOfInt) {
+    // A push can grant INT_MAX: the balance saturates and the counter must still land on it.
+    struct Case {
+        int shown;
+        int balance;
+        int gain;
+    };
+    for (Case c : {Case{20, 20, INT_MAX}, Case{INT_MAX - 40, INT_MAX - 40, 39},
+                   Case{-100, INT_MAX - 10, 10}}) {
+        SCOPED_TRACE(::testing::Message() << c.shown << " shown, " << c.balance << " + " << c.gain);
+        player().userData.jewel = c.balance;
+        ui().SetJewelText(c.shown);
+        player().GainJewel(c.gain, {0.5f, 0.5f}, 0);
+        std::vector<int> shown = Landings();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+        EXPECT_LE(shown.back(), player().GetJewel()) << "never past the balance";
+        EXPECT_EQ(shown.back(), player().GetJewel());
     }
 }
 

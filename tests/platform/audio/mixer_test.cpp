@@ -213,6 +213,29 @@ TEST_F(MixerTest, AFullQueueSendsTheWholeStateAgain) {
     EXPECT_GT(source.time(), 0.1);
 }
 
+TEST_F(MixerTest, AHugeTimeStepEndsWhatDoesNotLoopAndWrapsWhatDoes) {
+    mixer().set_rendering(Rendering::Off); // as on the headless backend
+    Object& other = t.engine().create_object("Other");
+    AudioSource& looped = other.add_component<AudioSource>();
+    looped.set_clip(make_clip("loop", 0.5, 44100, 1, ramp));
+    looped.set_loop(Loop::On);
+    looped.play();
+    source.set_clip(make_clip("once", 0.5, 44100, 1, ramp));
+    source.play();
+    source.play_one_shot(make_clip("click", 0.1, 44100, 1, ramp));
+    t.step();
+    // A script's hitch: its frame count at 44.1 kHz fits no integer.
+    for (double hitch : {3e38, 3e38, 1e300}) {
+        FrameInput input;
+        t.engine().run_frame(input, hitch);
+    }
+    EXPECT_FALSE(source.is_playing());
+    EXPECT_EQ(source.one_shot_count(), 0u);
+    EXPECT_TRUE(looped.is_playing());
+    EXPECT_GE(looped.time(), 0.0);
+    EXPECT_LT(looped.time(), 0.5);
+}
+
 // The device thread pulls while game code plays, stops and fires one-shots.
 TEST_F(MixerTest, PullsFromTheAudioThreadWhileTheGameChangesSources) {
     auto clip = make_clip("bed", 0.5, 44100, 2, [](std::size_t f, int) {
