@@ -60,6 +60,8 @@ enum class DownloadFailure {
     LocalFile,  // the destination could not be written or put in place
     Cancelled,
     Transfer, // any other transfer error
+    TooLarge, // the object is larger than the request's limit
+    Rejected, // the request's check refused what arrived
 };
 
 struct DownloadResult {
@@ -83,6 +85,12 @@ struct DownloadRequest {
     // The local file; its folder must exist. While the download runs it writes
     // "<destination>.part" and moves it into place only once complete.
     std::filesystem::path destination;
+    // Bytes the object may have; 0 for no limit. A larger announced length is refused before
+    // the body arrives, a body that grows past it is cut off.
+    std::uint64_t max_bytes = 0;
+    // Looks at the complete "<destination>.part" before it is moved into place; an error keeps
+    // it out (Rejected, with the check's message). Runs on the client's own thread.
+    std::function<Status(const std::filesystem::path& part)> check{};
 };
 
 using DownloadCallback = std::function<void(const DownloadResult&)>;
