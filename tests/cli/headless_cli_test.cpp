@@ -137,3 +137,42 @@ TEST(HeadlessCli, TheDemoIsAFreshPlayersWholeFirstRun) {
         << "the whole launch funnel, each step once, in order";
     EXPECT_EQ(misses, 0u) << "the autoplayer plays perfectly";
 }
+
+TEST(HeadlessCli, ClickIsAPointerThatNamesWhatCoversTheElement) {
+    auto data = tapline::testing::make_temp_folder("cli-data");
+    ASSERT_EQ(Tapline("headless --demo --data-dir " + data.string(), "").exit_code, 0);
+    const std::string pp = "Managers/PopupManager/PopupCanvas/PopupParent/";
+    struct Case {
+        const char* what;
+        std::string arguments;
+        std::string script;
+        std::string cover;
+    };
+    const std::vector<Case> cases = {
+        {"a popup", "headless", "until scene Lobby\nclick Canvas/Lobby/ButtonCalibration\n",
+         pp + "PopupTutorialBlocker"},
+        {"a transition's cover", "headless",
+         "until scene Lobby\nclick " + pp + "PopupTutorialBlocker/Checker\nframes 10\n" +
+             "click Canvas/Lobby/ButtonCalibration\n",
+         "Managers/SceneControlManager/TransitionCanvas/SceneLoading/Fade"},
+        // A played record: no tutorial; a warning's back block covers the rest of the screen.
+        {"the back block", "headless --data-dir " + data.string(),
+         "until scene Lobby\nscroll-song 4\nframes 5\n"
+         "click Canvas/Lobby/SongList/Content/Song_4/LockUI\nuntil popup PopupWarning\n"
+         "frames 20\nclick Canvas/Lobby/ButtonCalibration\n",
+         pp + "BackBlock"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CliRun run = Tapline(c.arguments, c.script);
+        EXPECT_EQ(run.exit_code, 1);
+        ASSERT_FALSE(run.trace.empty());
+        const nlohmann::json& error = run.trace.back();
+        EXPECT_EQ(error["event"], "error");
+        EXPECT_NE(error["message"].get<std::string>().find(
+                      "click Canvas/Lobby/ButtonCalibration: it is covered by " + c.cover + " "),
+                  std::string::npos)
+            << error.dump();
+    }
+    std::filesystem::remove_all(data);
+}
