@@ -98,9 +98,19 @@ void PlayerDataManager::SaveUserData() {
     if (auto saved = store.save(); !saved) {
         std::cerr << "warning: the player record was not saved: " << saved.error().message << '\n';
         engine().trace("save_failed", {{"message", saved.error().message}});
+        if (!m_toldSaveProblem) m_untoldSaveProblem = store.last_save_problem();
         return;
     }
+    m_toldSaveProblem = false;
+    m_untoldSaveProblem = platform::SaveProblem::None;
     engine().trace("save");
+}
+
+void PlayerDataManager::update() {
+    if (m_untoldSaveProblem == platform::SaveProblem::None) return;
+    if (!m_links->TellSaveFailed(m_untoldSaveProblem)) return;
+    m_untoldSaveProblem = platform::SaveProblem::None;
+    m_toldSaveProblem = true;
 }
 
 void PlayerDataManager::SetSoundDelay(float delay) {

@@ -30,6 +30,8 @@ public:
     // earlier copy with other text moves the new one to "UserData.corrupt.2", ".3", ...
     void LoadUserData();
     // Writes the record to the store and the store to disk; only the registered instance does.
+    // A save that fails keeps the record in memory for the next save point and tells the
+    // player once (until a save succeeds again).
     void SaveUserData();
 
     float GetSoundDelay() const { return userData.soundDelay; }
@@ -76,6 +78,7 @@ public:
 
 protected:
     void awake() override;
+    void update() override;
     void on_application_background() override { SaveUserData(); }
     void on_application_quit() override { SaveUserData(); }
 
@@ -86,4 +89,7 @@ private:
 
     std::unique_ptr<PlayerDataLinks> m_links = std::make_unique<PlayerDataLinks>();
     SongUserData m_noSong; // answered for an id below 0, so such a call changes nothing stored
+    // A failed save the player has not been told of yet, and whether they were told.
+    platform::SaveProblem m_untoldSaveProblem = platform::SaveProblem::None;
+    bool m_toldSaveProblem = false;
 };
