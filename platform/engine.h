@@ -13,6 +13,13 @@
 //   7. render (modules' render step; desktop only)
 //   8. sequences waiting for the end of the frame resume
 //   9. destroyed objects are removed; a scene load takes place
+//
+// While the application is paused (a full-screen ad covers it, as a phone pauses it) frames go
+// on for the backend, but the game stands still: game time holds, and steps 2 to 6 and 8 are
+// left out except that the UI's pointer events (the touches go to whatever covers the game)
+// and the modules' paused step run; the frame renders and objects destroyed meanwhile go, but
+// a scene load waits. Posts are drained as ever. A change of the paused state takes effect at
+// the start of the next frame.
 
 #include <cstdint>
 #include <filesystem>
@@ -49,8 +56,11 @@ struct EngineConfig {
 
 class Time {
 public:
-    // Game time of this frame in seconds, kept exactly (a frame count times the step).
+    // Game time of this frame in seconds, kept exactly (a frame count times the step). It
+    // holds while the application is paused.
     double time() const { return m_time; }
+    // The same clock counting paused frames too: for what runs while the game is paused.
+    double unscaled_time() const { return m_unscaled_time; }
     // This frame's time step as game code reads it.
     float delta_time() const { return m_delta_time; }
     float fixed_delta_time() const { return m_fixed_delta_time; }
@@ -62,6 +72,10 @@ private:
     double m_time = 0;
     double m_base_time = 0;
     std::uint64_t m_base_frame = 0;
+    std::uint64_t m_paused_since_base = 0; // paused frames since m_base_frame
+    double m_unscaled_time = 0;
+    double m_unscaled_base_time = 0;
+    std::uint64_t m_unscaled_base_frame = 0;
     float m_delta_time = 0.02f;
     double m_step = 0.02;
     float m_fixed_delta_time = 0.02f;
@@ -79,6 +93,8 @@ public:
     virtual void animate(float /*dt*/) {}
     virtual void render() {}
     virtual void before_scene_change() {}
+    // Once a frame while the application is paused, after the pointer events.
+    virtual void paused_step() {}
     // Finish background work now, so its results land in a fixed frame. Deterministic runs
     // (the headless backend) call it before every frame; the desktop never does.
     virtual void settle() {}
@@ -175,6 +191,9 @@ public:
     bool quit_done() const { return m_quit_done; }
     // Game code: ask the application to quit (its quit handlers run in the next frame).
     void quit();
+    // Pauses or resumes the application from the next frame on (see the frame order above).
+    void set_paused(bool paused) { m_pause_requested = paused; }
+    bool paused() const { return m_paused; }
     void open_url(const std::string& address);
 
     void trace(std::string_view event, const nlohmann::ordered_json& fields);
@@ -204,6 +223,7 @@ private:
     void drain_posts();
     void run_fixed_steps();
     void run_starts_and_updates();
+    void run_paused_frame();
     void remove_destroyed();
     void perform_scene_change();
     void activate_scene(const std::string& name);
@@ -244,6 +264,8 @@ private:
     std::vector<ApplicationEvent> m_app_events;
     bool m_quit_done = false;
     bool m_first_frame = true;
+    bool m_paused = false;
+    bool m_pause_requested = false;
     Engine* m_previous_current = nullptr;
 };
 

@@ -116,6 +116,7 @@ bool AdMobManager::ShowInterstitial(int increaseCount) {
 bool AdMobManager::ShowRewardAd(std::function<void()> rewardCallback) {
     if (rewardBasedVideoAd && rewardBasedVideoAd->is_loaded()) {
         callback = std::move(rewardCallback);
+        isShowingRewardAd = true;
         rewardBasedVideoAd->show();
         return true;
     }
@@ -130,7 +131,11 @@ float AdMobManager::CalculateBannerHeight(DynamicCanvasScaler& canvasScaler) {
 }
 
 void AdMobManager::update() {
-    if (flags->isReadyToRewardClose.exchange(false)) RequestReward();
+    // The reward, when there is one, is handled below in this same frame.
+    if (flags->isReadyToRewardClose.exchange(false)) {
+        isShowingRewardAd = false;
+        RequestReward();
+    }
     if (flags->isReadyToReward.exchange(false)) {
         // Taken out first: a callback that shows another video keeps that video's callback.
         std::function<void()> reward = std::move(callback);
