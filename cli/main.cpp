@@ -1,5 +1,7 @@
 // The `tapline` executable: plays the game, or runs one of the tool commands.
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -30,6 +32,7 @@ constexpr const char* kUsage =
     "usage: tapline [headless|check-chart|simulate] [options]\n"
     "  tapline                       play in a window (the headless demo without a display)\n"
     "  tapline headless [--script FILE|-] [--demo] [--screen WxH] [--fps N] [--max-frames N]\n"
+    "                   [--timeout SECONDS]   (the wall-clock limit of the run)\n"
     "  tapline check-chart FILE...    check note charts\n"
     "  tapline simulate --chart CHART.json --track N (--replay REPLAY.json | --autoplay)\n"
     "                   [--cleared-before]   play one game and print its result as JSON\n"
@@ -83,6 +86,14 @@ int RunHeadless(std::vector<std::string> args, const CommonOptions& common) {
                 h <= 0)
                 return BadArguments("--screen takes WxH, for example 720x1280");
             screen = {w, h};
+        } else if (arg == "--timeout") {
+            auto v = value();
+            auto seconds = v ? platform::HeadlessRunner::parse_number(*v, arg)
+                             : platform::Result<float>(platform::Error{arg + " needs a value"});
+            if (!seconds || *seconds <= 0 || *seconds > 1e6f)
+                return BadArguments("--timeout takes a number of seconds above 0");
+            runOptions.timeout = std::chrono::milliseconds(
+                static_cast<long long>(std::ceil(static_cast<double>(*seconds) * 1000)));
         } else if (arg == "--fps" || arg == "--max-frames") {
             auto v = value();
             auto n = v ? platform::HeadlessRunner::parse_count(*v, arg)

@@ -21,6 +21,7 @@
 // a scene load waits. Posts are drained as ever. A change of the paused state takes effect at
 // the start of the next frame.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -98,6 +99,12 @@ public:
     // Finish background work now, so its results land in a fixed frame. Deterministic runs
     // (the headless backend) call it before every frame; the desktop never does.
     virtual void settle() {}
+    // The same, giving up at `deadline`: false when work was still running then. Modules whose
+    // work may take long (downloads) bound it; the others settle as above.
+    virtual bool settle_until(std::chrono::steady_clock::time_point /*deadline*/) {
+        settle();
+        return true;
+    }
 };
 
 enum class ApplicationEvent { Background, Foreground, Quit };
@@ -203,6 +210,12 @@ public:
     void settle_background_work() {
         for (std::size_t m = 0; m < m_modules.size(); ++m)
             m_modules[m]->settle();
+    }
+    // Every module's settle_until(deadline); false when one gave up at the deadline.
+    bool settle_background_work(std::chrono::steady_clock::time_point deadline) {
+        for (std::size_t m = 0; m < m_modules.size(); ++m)
+            if (!m_modules[m]->settle_until(deadline)) return false;
+        return true;
     }
     // Runs one whole frame with this input and time step.
     // The step is exact (1/fps); game code reads it as a 32-bit float.

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 
 #include "platform/headless/tree_dump.h"
@@ -40,6 +41,8 @@ std::vector<std::string> split_script_line(const std::string& line) {
 HeadlessRunner::HeadlessRunner(Engine& engine, HeadlessDevice& device, Options options)
     : m_engine(engine), m_device(device), m_options(options),
       m_time_step(1.0 / static_cast<double>(options.fps)) {
+    if (options.timeout.count() > 0)
+        m_deadline = std::chrono::steady_clock::now() + options.timeout;
     add_builtin_commands();
 }
 
@@ -74,7 +77,7 @@ Status HeadlessRunner::run_one_frame() {
     if (m_options.max_frames > 0 && m_frames_run >= m_options.max_frames)
         return Error{"the frame limit of " + std::to_string(m_options.max_frames) +
                      " frames (--max-frames) is reached"};
-    m_engine.settle_background_work();
+    if (auto settled = wait_for_background_work(); !settled) return settled;
     if (m_upcoming.empty()) {
         m_engine.run_frame(m_scratch, m_time_step);
     } else {
@@ -83,6 +86,30 @@ Status HeadlessRunner::run_one_frame() {
         m_engine.run_frame(input, m_time_step);
     }
     ++m_frames_run;
+    return Ok{};
+}
+
+Status HeadlessRunner::wait_for_background_work() {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kReport = std::chrono::seconds(5);
+    const auto limit_reached = [&] {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%g",
+                      static_cast<double>(m_options.timeout.count()) / 1000);
+        return Error{std::string("the wall-clock limit of ") + seconds +
+                     " s (--timeout) is reached"};
+    };
+    if (Clock::now() >= m_deadline) return limit_reached();
+    // A long wait says so on stderr, which the trace does not go to.
+    const auto began = Clock::now();
+    while (!m_engine.settle_background_work(std::min(Clock::now() + kReport, m_deadline))) {
+        if (Clock::now() >= m_deadline) return limit_reached();
+        const auto waited = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - began);
+        std::fprintf(stderr,
+                     "tapline: before frame %llu: still waiting for a download after %lld s\n",
+                     static_cast<unsigned long long>(m_engine.time().frame_count() + 1),
+                     static_cast<long long>(waited.count()));
+    }
     return Ok{};
 }
 

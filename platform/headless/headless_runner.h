@@ -3,8 +3,12 @@
 // machine allows, and carries out a script of commands, one a line ('#' starts a comment).
 // It knows the engine's own commands (frames, seconds, touch, tap, click, back, background,
 // foreground, quit, set-time-step, dump); the game adds its own through add_command().
-// Deterministic: the same script gives the same trace.
+// Deterministic: the same script gives the same trace. Before each frame it waits for the
+// background work of the previous ones (downloads, decodes), so their results land in the same
+// frame on any machine; a download ends by its own limits (a stalled server, the size limit),
+// and the options' frame and wall-clock limits end the run with an error.
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <istream>
@@ -23,6 +27,8 @@ public:
         int fps = 50;
         // Frames the whole run may take; 0 for no limit.
         long long max_frames = 0;
+        // Real time the whole run may take, waits for downloads included; 0 for no limit.
+        std::chrono::milliseconds timeout{0};
     };
 
     using Arguments = std::vector<std::string>;
@@ -58,9 +64,12 @@ private:
     void add_builtin_commands();
     Status dump(const Arguments& args);
 
+    Status wait_for_background_work();
+
     Engine& m_engine;
     HeadlessDevice& m_device;
     Options m_options;
+    std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::time_point::max();
     double m_time_step;
     long long m_frames_run = 0;
     std::deque<FrameInput> m_upcoming;

@@ -100,6 +100,7 @@ public:
     void cancel(DownloadId id);
     std::optional<DownloadProgress> progress(DownloadId id) const;
     void wait_until_idle();
+    bool wait_until_idle(std::chrono::steady_clock::time_point deadline);
     const CurlStorageSettings& settings() const { return m_settings; }
 
 private:
@@ -214,6 +215,11 @@ std::optional<DownloadProgress> CurlCloudStorage::Worker::progress(DownloadId id
 void CurlCloudStorage::Worker::wait_until_idle() {
     std::unique_lock lock(m_mutex);
     m_idle.wait(lock, [this] { return m_transfers.empty() || m_stopping; });
+}
+
+bool CurlCloudStorage::Worker::wait_until_idle(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(m_mutex);
+    return m_idle.wait_until(lock, deadline, [this] { return m_transfers.empty() || m_stopping; });
 }
 
 void CurlCloudStorage::Worker::run() {
@@ -445,6 +451,10 @@ std::optional<DownloadProgress> CurlCloudStorage::progress(DownloadId id) const 
 
 void CurlCloudStorage::wait_until_idle() {
     m_worker->wait_until_idle();
+}
+
+bool CurlCloudStorage::wait_until_idle(std::chrono::steady_clock::time_point deadline) {
+    return m_worker->wait_until_idle(deadline);
 }
 
 const CurlStorageSettings& CurlCloudStorage::settings() const {

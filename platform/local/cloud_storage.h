@@ -45,6 +45,7 @@ public:
     void cancel(DownloadId id) override;
     std::optional<DownloadProgress> progress(DownloadId id) const override;
     void wait_until_idle() override;
+    bool wait_until_idle(std::chrono::steady_clock::time_point deadline) override;
 
     const CurlStorageSettings& settings() const;
 

@@ -1,5 +1,7 @@
 #include "platform/local/local_services.h"
 
+#include <cmath>
+
 #include "platform/local/cloud_storage.h"
 #include "platform/local/local_ad_network.h"
 #include "platform/local/local_analytics.h"
@@ -15,8 +17,12 @@
 namespace platform {
 
 void install_local_services(Engine& engine) {
-    engine.module<CloudStorageModule>().set_storage(std::make_unique<CurlCloudStorage>(engine));
     const LocalServiceSettings settings = read_local_service_settings(engine);
+    CurlStorageSettings storage;
+    storage.low_speed_time =
+        std::chrono::seconds(static_cast<long>(std::lround(settings.downloadStallSeconds)));
+    engine.module<CloudStorageModule>().set_storage(
+        std::make_unique<CurlCloudStorage>(engine, storage));
     engine.module<AdNetworkModule>().set_network(
         std::make_unique<LocalAdNetwork>(engine, settings));
     engine.module<AnalyticsModule>().set_analytics(std::make_unique<LocalAnalytics>(engine));

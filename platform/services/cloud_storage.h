@@ -15,6 +15,7 @@
 // truncated download leaves no file behind. Callbacks should capture handles, since the scene
 // may have changed by the time the download ends.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -115,6 +116,11 @@ public:
     // Blocks until every download started so far has posted its result. For drivers that need
     // a result to arrive in the frame after it is ready (headless runs, tests).
     virtual void wait_until_idle() = 0;
+    // The same, giving up at `deadline`: false when a download was still running then.
+    virtual bool wait_until_idle(std::chrono::steady_clock::time_point /*deadline*/) {
+        wait_until_idle();
+        return true;
+    }
 };
 
 // The application's storage client, owned by the engine so that it stops, and joins its
@@ -130,6 +136,9 @@ public:
     CloudStorage* storage() const { return m_storage.get(); }
     void settle() override {
         if (m_storage) m_storage->wait_until_idle();
+    }
+    bool settle_until(std::chrono::steady_clock::time_point deadline) override {
+        return !m_storage || m_storage->wait_until_idle(deadline);
     }
 
 private:

@@ -117,6 +117,7 @@ TEST(StartUp, LocalServiceSettingsRefuseWhatTheyCannotUse) {
         {R"({"adInterstitial": "reward"})", "adInterstitial: expected loaded or fail"},
         {R"({"adLoadDelay": -1})", "adLoadDelay must be a number of seconds"},
         {R"({"adShowLength": 100000})", "adShowLength must be a number of seconds"},
+        {R"({"downloadStallSeconds": 0})", "downloadStallSeconds must be a number of seconds"},
         {R"({"adLoadDelay": "soon"})", "adLoadDelay"},
         {R"({"adFill": 1})", "unknown setting \"adFill\""},
         {R"([1])", "must be a JSON object"},
