@@ -18,6 +18,7 @@
 #include "cli/play_commands.h"
 #include "cli/service_commands.h"
 #include "cli/simulate.h"
+#include "cli/soak.h"
 #include "platform/headless/headless_device.h"
 #include "platform/headless/headless_runner.h"
 #include "platform/local/local_services.h"
@@ -36,6 +37,8 @@ constexpr const char* kUsage =
     "  tapline check-chart FILE...    check note charts\n"
     "  tapline simulate --chart CHART.json --track N (--replay REPLAY.json | --autoplay)\n"
     "                   [--cleared-before]   play one game and print its result as JSON\n"
+    "  tapline soak [--games N]       many games of random input in one process; checks the\n"
+    "                                 record after every save, samples memory after every game\n"
     "common options: --data-dir DIR --assets DIR --language en|ko --settings FILE --seed N\n";
 
 int BadArguments(const std::string& message) {
@@ -159,6 +162,7 @@ int main(int argc, char** argv) {
 
     if (command == "headless") return RunHeadless(args, *common);
     if (command == "simulate") return RunSimulate(args, *common);
+    if (command == "soak") return RunSoakCommand(args, *common);
     if (command == "check-chart") return tapline::run_check_chart(args, std::cout, std::cerr);
     if (command == "--version" || command == "version") {
         std::filesystem::path config = FindAssetsFolder(*common) / "config.json.android";
