@@ -206,4 +206,9 @@ bool PlayerDataManager::IsEqualCurrentVersion(int versionNumber) const {
 
 void PlayerDataManager::SetLinks(std::unique_ptr<PlayerDataLinks> links) {
     m_links = links ? std::move(links) : std::make_unique<PlayerDataLinks>();
+    GrowSongRecords();
+}
+
+void PlayerDataManager::GrowSongRecords() {
+    SongRecords();
 }

@@ -74,6 +74,9 @@ public:
 
     // The catalogue and the jewel counter; null puts back the default, which knows neither.
     void SetLinks(std::unique_ptr<PlayerDataLinks> links);
+    // Gives every catalogue song its record now (a new catalogue, the links installed), so a
+    // large catalogue does not grow the list in the middle of the lobby's first frames.
+    void GrowSongRecords();
     PlayerDataLinks& Links() { return *m_links; }
 
 protected:

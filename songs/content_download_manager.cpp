@@ -53,6 +53,20 @@ bool ContentDownloadManager::IsExistMusicFile(const std::string& musicName) cons
     return !known->second.empty() && fs::is_regular_file(known->second, ec);
 }
 
+std::vector<std::string> ContentDownloadManager::CachedMusicNames() const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(CacheFolder(), ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        const std::string file = it->path().filename().string();
+        // Exactly what object_name_for() makes of a song name; ".part" files are not music.
+        if (file.size() > tapline::kMusicExtension.size() &&
+            file.ends_with(tapline::kMusicExtension))
+            names.push_back(file.substr(0, file.size() - tapline::kMusicExtension.size()));
+    }
+    return names;
+}
+
 void ContentDownloadManager::FailLater(const std::string& musicName, const std::string& message,
                                        Fail fail) {
     engine().trace("download", {{"song", musicName}, {"op", "fail"}, {"message", message}});

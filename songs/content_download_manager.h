@@ -27,6 +27,8 @@ public:
     std::uint64_t musicMaxBytes = 0;
 
     bool IsExistMusicFile(const std::string& musicName) const;
+    // The songs whose music the cache folder holds now, by name (one look at the folder).
+    std::vector<std::string> CachedMusicNames() const;
     // Calls exactly one of the callbacks, always on a later frame. Requests for a song whose
     // download is running join it.
     void DownloadMusic(const std::string& musicName, Success success, Fail fail);

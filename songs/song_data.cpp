@@ -36,21 +36,27 @@ platform::Status SongData::SetSongInfo() {
     return platform::Ok{};
 }
 
+void SongData::MarkMusicOnDevice() {
+    if (isExistFile) return;
+    isExistFile = true;
+    if (GameDataManager::HasInstance()) GameDataManager::Instance().NoteMusicOnDevice(*this);
+}
+
 bool SongData::IsExistMusicFileInBuild() {
     if (isExistFile) return true;
     if (!songClip && !MusicList::Instance().HasMusic(name)) return false;
-    isExistFile = true;
+    MarkMusicOnDevice();
     return true;
 }
 
 bool SongData::IsExistMusicFile() {
     if (isExistFile) return true;
-    if (songClip || MusicList::Instance().HasMusic(name)) {
-        isExistFile = true;
+    if (songClip || MusicList::Instance().HasMusic(name) ||
+        ContentDownloadManager::Instance().IsExistMusicFile(name)) {
+        MarkMusicOnDevice();
         return true;
     }
-    isExistFile = ContentDownloadManager::Instance().IsExistMusicFile(name);
-    return isExistFile;
+    return false;
 }
 
 void SongData::SetAudioClip(ClipCallback callback) {
@@ -76,7 +82,7 @@ void SongData::SetAudioClip(ClipCallback callback) {
             });
         return;
     }
-    isExistFile = true;
+    MarkMusicOnDevice();
     if (callback) callback(songClip);
 }
 
@@ -85,7 +91,7 @@ void SongData::SetAudioClipSuccess(AudioClipRef clip) {
     Loading::Instance().HideLoading();
     if (clip) clip = clip->renamed(name);
     songClip = clip;
-    isExistFile = true;
+    MarkMusicOnDevice();
     if (downloadCallback) downloadCallback(clip);
 }
 
