@@ -138,6 +138,14 @@ Result<TemplateRef> Engine::find_template(std::string_view name) const {
     return TemplateRef{it->second.get()};
 }
 
+std::vector<std::string> Engine::template_names() const {
+    std::vector<std::string> names;
+    names.reserve(m_templates.size());
+    for (const auto& [name, tmpl] : m_templates)
+        names.push_back(name);
+    return names;
+}
+
 Object& Engine::build_prototype(const Template& tmpl) {
     auto object = std::make_unique<Object>(*this, tmpl.name());
     Object& root = *object;

@@ -142,6 +142,8 @@ public:
     // Templates.
     void register_template(std::string name, TemplateBuilder builder);
     Result<TemplateRef> find_template(std::string_view name) const;
+    // Every registered template's name, in name order (tools and tests list them).
+    std::vector<std::string> template_names() const;
     // A new copy of the template's tree, named as the template, under `parent` (or at the root
     // of the active scene), at world position zero; active if the template's root is.
     Object& instantiate(const Template& tmpl, Object* parent = nullptr);

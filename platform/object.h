@@ -94,6 +94,10 @@ public:
     // Objects made by the engine for itself (hidden singletons) are left out of dumps.
     bool hidden() const { return m_hidden; }
     void set_hidden(bool hidden) { m_hidden = hidden; }
+    // One of 32 layers (0 to 31); a camera draws the world objects of the layers in its culling
+    // mask. Children do not inherit it.
+    int layer() const { return m_layer; }
+    void set_layer(int layer) { m_layer = layer & 31; }
 
     // Active state.
     bool active_self() const { return m_active_self; }
@@ -199,6 +203,7 @@ private:
     bool m_active_self = true;
     bool m_active_in_hierarchy = false;
     bool m_hidden = false;
+    int m_layer = 0;
     bool m_destroy_pending = false;
 };
 

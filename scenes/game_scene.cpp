@@ -26,6 +26,8 @@ namespace {
 
 // World units. The judgement line is the board's origin; the camera looks a little above it.
 constexpr float kCameraHeight = 5;
+// The background camera draws this layer only, the game camera everything else.
+constexpr int kBackgroundLayer = 8;
 constexpr float kCameraSize = 7;
 constexpr float kButtonRowHeight = 4;
 
@@ -62,6 +64,16 @@ Animator& BuildJudgementLine(Engine& engine, Object& board) {
     return animator;
 }
 
+// The lane the notes fall along, behind them, over the whole height the camera shows.
+void BuildLane(Engine& engine, Object& board) {
+    Object& lane = engine.create_object("Lane", &board);
+    lane.set_local_position({0, kCameraHeight - kCameraSize - 0.5f, 1});
+    auto& sprite = lane.add_component<BoardSprite>();
+    sprite.sprite = "board_lane";
+    sprite.size = {game_templates::kNoteWidth + 0.5f, 2 * kCameraSize + 1};
+    sprite.pivot = {0.5f, 0};
+}
+
 platform::ParticleEffect& BuildComboParticle(Engine& engine, Object& board) {
     Object& holder = engine.create_object("ComboParticle", &board);
     holder.set_local_position({0, 2, 0});
@@ -79,8 +91,12 @@ platform::ParticleEffect& BuildComboParticle(Engine& engine, Object& board) {
 // A soft light that drifts slowly behind the board.
 void BuildDecoration(Engine& engine) {
     Object& glow = engine.create_object("BackgroundGlow");
+    glow.set_layer(kBackgroundLayer);
     glow.set_local_position({-2, 8, 5});
-    glow.add_component<BoardSprite>().sprite = "background_glow";
+    auto& sprite = glow.add_component<BoardSprite>();
+    sprite.sprite = "background_glow";
+    sprite.size = {9, 9};
+    sprite.color = {0.45f, 0.3f, 1, 0.35f};
     auto& move = glow.add_component<Move>();
     move.points = {{-2, 8, 5}, {2, 10, 5}, {1, 4, 5}};
     move.orients = {{0, 0, 0}, {0, 0, 20}, {0, 0, -20}};
@@ -95,15 +111,22 @@ void BuildGameScene(Engine& engine) {
 
     Object& managerObject = engine.create_object("GameManager");
     auto& game = managerObject.add_component<GameManager>();
-    game.gameBackgroundCamera = &AddCamera(
-        engine, "GameBackgroundCamera", platform::CameraSpace::World, -1, {0, kCameraHeight, -10});
-    game.gameCamera =
-        &AddCamera(engine, "GameCamera", platform::CameraSpace::World, 0, {0, kCameraHeight, -10});
+    Camera& background = AddCamera(engine, "GameBackgroundCamera", platform::CameraSpace::World, -1,
+                                   {0, kCameraHeight, -10});
+    background.background = {0.03f, 0.035f, 0.08f, 1};
+    background.culling_mask = 1u << kBackgroundLayer;
+    game.gameBackgroundCamera = &background;
+    Camera& front =
+        AddCamera(engine, "GameCamera", platform::CameraSpace::World, 0, {0, kCameraHeight, -10});
+    front.clear = platform::CameraClear::Nothing;
+    front.culling_mask = ~(1u << kBackgroundLayer);
+    game.gameCamera = &front;
     game.gameUICamera =
         &AddCamera(engine, "GameUICamera", platform::CameraSpace::ScreenPixels, 2, {});
 
     Object& boardObject = engine.create_object("Board");
     auto& board = boardObject.add_component<GameBoardManager>();
+    BuildLane(engine, boardObject);
     board.noteParent = &engine.create_object("NoteParent", &boardObject);
     board.noteTouchPrefab = Find(engine, game_templates::kNoteTouch);
     board.noteTouchLongPrefab = Find(engine, game_templates::kNoteTouchLong);

@@ -18,6 +18,7 @@
 #include "localisation/localizing_text.h"
 #include "platform/motion/animator.h"
 #include "platform/motion/particle_effect.h"
+#include "platform/sprite_renderer.h"
 #include "platform/ui/pointer_collider.h"
 #include "scenes/scene_kit.h"
 
@@ -148,6 +149,8 @@ void BuildDangerFlash(Object& canvas) {
 }
 
 void BuildDifficultyButton(Object& root) {
+    auto& face = root.add_component<platform::SpriteRenderer>();
+    face.size = {DifficultyButton::kButtonWidth - 0.2f, 1.4f};
     auto& button = root.add_component<DifficultyButton>();
     root.add_component<platform::PointerCollider>().set_size(
         {DifficultyButton::kButtonWidth - 0.2f, 1.4f});

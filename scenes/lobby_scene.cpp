@@ -275,8 +275,7 @@ void BuildLobbyScene(Engine& engine) {
     manager.lobbyCamera = &camera;
 
     Object& canvas = kit::Canvas(engine, "Canvas", 0);
-    kit::AddImage(kit::FullScreen(canvas, "Background"), {0.08f, 0.09f, 0.16f, 1},
-                  "lobby_background");
+    kit::AddImage(kit::FullScreen(canvas, "Background"), {1, 1, 1, 1}, "lobby_background");
     // Everything else sits on a panel whose bottom edge clears the banner.
     Object& panel = kit::FullScreen(canvas, "Lobby");
     panel.add_component<BannerScreenPanel>().canvsScaler =

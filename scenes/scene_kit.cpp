@@ -56,7 +56,7 @@ platform::Text& AddText(Object& object, const std::string& text, int fontSize,
 platform::Button& Button(Object& parent, const std::string& name, Vec2 anchor, Vec2 position,
                          Vec2 size, const std::string& key, const std::string& label) {
     Object& object = Element(parent, name, anchor, position, size);
-    AddImage(object, {0.18f, 0.2f, 0.32f, 1}, "button");
+    AddImage(object, {0.3f, 0.34f, 0.74f, 1}, "button");
     auto& button = object.add_component<platform::Button>();
     Object& text = FullScreen(object, "Text");
     AddText(text, label, 36);

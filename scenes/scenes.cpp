@@ -3,6 +3,7 @@
 #include "app/scene_type.h"
 
 void RegisterScenes(platform::Engine& engine) {
+    RegisterSpriteArt(engine);
     RegisterManagerTemplates(engine);
     engine.register_scene(SceneTypeName(SceneType::FirstLoadScene), BuildFirstLoadScene);
     engine.register_scene(SceneTypeName(SceneType::Title), BuildTitleScene);

@@ -8,6 +8,8 @@
 
 // Registers every scene (under the scene type names) and every template with the engine.
 void RegisterScenes(platform::Engine& engine);
+// Registers the game's pictures (the sprite recipes every scene and template draws with).
+void RegisterSpriteArt(platform::Engine& engine);
 
 // Each scene's builder.
 void BuildFirstLoadScene(platform::Engine& engine);

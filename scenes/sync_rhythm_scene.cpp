@@ -92,8 +92,7 @@ void BuildSyncRhythmScene(Engine& engine) {
         SceneType::SyncRhythm;
 
     Object& canvas = kit::Canvas(engine, "Canvas", 0);
-    kit::AddImage(kit::FullScreen(canvas, "Background"), {0.06f, 0.07f, 0.13f, 1},
-                  "sync_background");
+    kit::AddImage(kit::FullScreen(canvas, "Background"), {1, 1, 1, 1}, "sync_background");
     Label(canvas, "TitleText", {0.5f, 0.88f}, {640, 90}, "Sync_Title", 52);
     Label(canvas, "MessageText", {0.5f, 0.8f}, {640, 110}, "Sync_Message", 30);
     Animator& pulse = BuildPulse(canvas);

@@ -16,8 +16,7 @@ void BuildTitleScene(Engine& engine) {
     auto& scaler = canvas.add_component<platform::CanvasScaler>();
     scaler.set_reference_resolution(kit::kReference);
     canvas.add_component<TitleScaler>();
-    kit::AddImage(kit::FullScreen(canvas, "Background"), {0.06f, 0.07f, 0.13f, 1},
-                  "title_background");
+    kit::AddImage(kit::FullScreen(canvas, "Background"), {1, 1, 1, 1}, "title_background");
     kit::AddText(kit::Element(canvas, "Logo", {0.5f, 0.6f}, {0, 0}, {640, 160}), "TAPLINE", 96);
     Object& label = kit::Element(canvas, "TitleText", {0.5f, 0.25f}, {0, 0}, {640, 80});
     kit::AddText(label, "", 36);

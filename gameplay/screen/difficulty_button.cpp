@@ -2,6 +2,7 @@
 
 #include "app/object_generator.h"
 #include "gameplay/game_manager.h"
+#include "platform/sprite_renderer.h"
 
 void DifficultyButton::SetButton(int track, tapline::Difficulty difficulty) {
     trackIndex = track;
@@ -11,6 +12,7 @@ void DifficultyButton::SetButton(int track, tapline::Difficulty difficulty) {
         if (platform::Object* shadow = difficultyShadow[i].get()) shadow->set_active(i == shown);
     }
     if (shown < difficultySprite.size()) bottom = difficultySprite[shown];
+    if (auto* face = get_component<platform::SpriteRenderer>()) face->sprite = bottom;
 }
 
 void DifficultyButton::on_pointer_down(const platform::PointerEvent& /*event*/) {}

@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "canvas.h"
+#include "controls.h"
+#include "event_system.h"
 #include "platform/engine.h"
+#include "platform/motion/particle_effect.h"
 #include "rect_transform.h"
 
 namespace platform {
@@ -30,10 +33,28 @@ Rect intersect(Rect a, Rect b) {
 struct Walk {
     std::vector<DrawItem>& out;
     int sort_order;
+    // The object a press is on now, if it may still click.
+    const Object* pressed;
 };
 
+const Selectable* own_control(const Object& object) {
+    for (const auto& component : object.components())
+        if (auto* control = dynamic_cast<const Selectable*>(component.get());
+            control && control->enabled() &&
+            (dynamic_cast<const Button*>(control) || dynamic_cast<const Toggle*>(control)))
+            return control;
+    return nullptr;
+}
+
+InteractionState state_of(const Walk& walk, const Selectable* control) {
+    if (!control) return InteractionState::Normal;
+    if (!control->interactable()) return InteractionState::Disabled;
+    if (walk.pressed == &control->object()) return InteractionState::Pressed;
+    return InteractionState::Normal;
+}
+
 void add_graphic(Walk& walk, const Graphic& graphic, const RectTransform& rt, float alpha,
-                 bool clipped, Rect clip) {
+                 bool clipped, Rect clip, InteractionState interaction) {
     Color color = graphic.color();
     color.a *= alpha;
     if (color.a <= 0) return;
@@ -51,6 +72,7 @@ void add_graphic(Walk& walk, const Graphic& graphic, const RectTransform& rt, fl
     item.clipped = clipped;
     item.clip = clip;
     item.sort_order = walk.sort_order;
+    item.interaction = interaction;
     item.graphic = &graphic;
     if (auto* image = dynamic_cast<const Image*>(&graphic)) {
         item.kind = DrawKind::Image;
@@ -71,8 +93,11 @@ void add_graphic(Walk& walk, const Graphic& graphic, const RectTransform& rt, fl
     walk.out.push_back(item);
 }
 
-void walk_element(Walk& walk, Object& object, float alpha, bool clipped, Rect clip) {
+void walk_element(Walk& walk, Object& object, float alpha, bool clipped, Rect clip,
+                  const Selectable* control) {
     if (!object.active_in_hierarchy()) return;
+    if (const Selectable* own = own_control(object)) control = own;
+    InteractionState interaction = state_of(walk, control);
     auto* rt = object.get_component<RectTransform>();
     for (const auto& component : object.components())
         if (auto* group = dynamic_cast<CanvasGroup*>(component.get());
@@ -89,20 +114,41 @@ void walk_element(Walk& walk, Object& object, float alpha, bool clipped, Rect cl
         for (const auto& component : object.components())
             if (auto* graphic = dynamic_cast<Graphic*>(component.get());
                 graphic && graphic->is_active_and_enabled())
-                add_graphic(walk, *graphic, *rt, alpha, clipped, clip);
+                add_graphic(walk, *graphic, *rt, alpha, clipped, clip, interaction);
+    for (const auto& component : object.components())
+        if (auto* effect = dynamic_cast<ParticleEffect*>(component.get());
+            effect && effect->is_active_and_enabled() && effect->particle_count() > 0 &&
+            alpha > 0) {
+            DrawItem item;
+            item.kind = DrawKind::Particles;
+            item.color = {1, 1, 1, alpha};
+            item.pixel_scale = object.lossy_scale().y;
+            item.clipped = clipped;
+            item.clip = clip;
+            item.sort_order = walk.sort_order;
+            item.particles = effect;
+            walk.out.push_back(item);
+        }
     for (std::size_t i = 0; i < object.child_count(); ++i)
-        walk_element(walk, object.child(i), alpha, clipped, clip);
+        walk_element(walk, object.child(i), alpha, clipped, clip, control);
 }
 
-void collect(std::vector<Canvas*>& canvases, std::vector<DrawItem>& out) {
+// The object of the press in progress while it may still click.
+const Object* pressed_object(Engine& engine) {
+    EventSystem& events = engine.module<EventSystem>();
+    if (!events.pointer_pressed() || !events.pointer().eligible_for_click) return nullptr;
+    return events.pointer().press_target.get();
+}
+
+void collect(std::vector<Canvas*>& canvases, const Object* pressed, std::vector<DrawItem>& out) {
     sort_by_drawing_order(canvases);
     for (Canvas* canvas : canvases) {
         canvas->refresh();
-        Walk walk{out, canvas->sort_order()};
+        Walk walk{out, canvas->sort_order(), pressed};
         // Groups above the canvas fade it too.
         Object& root = canvas->object();
         float alpha = root.parent() ? group_alpha(*root.parent()) : 1.0f;
-        walk_element(walk, root, alpha, false, {});
+        walk_element(walk, root, alpha, false, {}, nullptr);
     }
 }
 
@@ -125,7 +171,7 @@ void collect_draw_list(Engine& engine, std::vector<DrawItem>& out) {
         for (const auto& root : scene.roots())
             find_root_canvases(*root, canvases);
     });
-    collect(canvases, out);
+    collect(canvases, pressed_object(engine), out);
 }
 
 void collect_draw_list(Scene& scene, std::vector<DrawItem>& out) {
@@ -133,7 +179,9 @@ void collect_draw_list(Scene& scene, std::vector<DrawItem>& out) {
     std::vector<Canvas*> canvases;
     for (const auto& root : scene.roots())
         find_root_canvases(*root, canvases);
-    collect(canvases, out);
+    const Object* pressed =
+        scene.roots().empty() ? nullptr : pressed_object(scene.roots()[0]->engine());
+    collect(canvases, pressed, out);
 }
 
 void collect_world_labels(Engine& engine, std::vector<WorldLabel>& out) {

@@ -2,7 +2,8 @@
 // What to draw this frame, collected from the loaded scenes so that a renderer needs nothing
 // else: canvases in ascending sort order (ties in scene order), and inside each canvas its
 // elements parent first, children in order. Colours carry the CanvasGroups' alpha; elements
-// that come out fully transparent are left out.
+// that come out fully transparent are left out. Particle effects below a canvas are items too
+// (their particles in screen pixels), so they show in the canvas's order.
 
 #include <string_view>
 #include <vector>
@@ -13,8 +14,14 @@ namespace platform {
 
 class Engine;
 class Scene;
+class ParticleEffect;
 
-enum class DrawKind { Image, Text };
+enum class DrawKind { Image, Text, Particles };
+
+// The state of the button or toggle an element belongs to (the nearest one at or above it), so
+// a renderer can show a press: Pressed while a press on it may still become a click, Disabled
+// while the control itself is not interactable.
+enum class InteractionState { Normal, Pressed, Disabled };
 
 struct DrawItem {
     DrawKind kind = DrawKind::Image;
@@ -29,6 +36,7 @@ struct DrawItem {
     bool clipped = false;
     Rect clip;
     int sort_order = 0;
+    InteractionState interaction = InteractionState::Normal;
     // Images.
     std::string_view sprite;
     const Texture* texture = nullptr; // drawn instead of the sprite when set
@@ -40,7 +48,9 @@ struct DrawItem {
     std::string_view font;
     int font_size = 0;
     TextAlignment alignment = TextAlignment::UpperLeft;
-    // The element, for anything else a renderer wants to read.
+    // Particles: the effect; `color.a` carries the groups' alpha.
+    const ParticleEffect* particles = nullptr;
+    // The element, for anything else a renderer wants to read (null for particles).
     const Graphic* graphic = nullptr;
 };
 

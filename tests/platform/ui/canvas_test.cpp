@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/motion/particle_effect.h"
 #include "tests/platform/ui/ui_fixture.h"
 
 using namespace platform;
@@ -126,6 +127,48 @@ TEST_F(UiTest, DrawListClipsToMasksAndScalesWithTheCanvas) {
     EXPECT_EQ(items[1].rect, (Rect{540 + 90 - 75, 1170 - 75, 150, 150}));
     EXPECT_FLOAT_EQ(items[1].pixel_scale, 1.5f);
     EXPECT_EQ(items[1].graphic, item.get_component<Image>());
+}
+
+TEST_F(UiTest, DrawListCarriesTheStateOfTheButtonAnElementBelongsTo) {
+    Canvas& canvas = make_canvas();
+    Object& button = make_element(canvas.object(), "Button", {0, 0}, {200, 100});
+    button.add_component<Button>();
+    Object& label = make_element(button, "Label", {0, 0}, {200, 100}, false);
+    label.add_component<Text>().set_text("Go");
+    // A slider that takes no input is not drawn as disabled: only buttons and toggles show it.
+    Object& gauge = make_element(canvas.object(), "Gauge", {0, 300}, {400, 40});
+    gauge.add_component<Slider>().set_interactable(false);
+    make_element(canvas.object(), "Beside", {0, -300}, {100, 100});
+    Object& burst = make_element(canvas.object(), "Burst", {0, -300}, {10, 10}, false);
+    burst.add_component<platform::ParticleEffect>(platform::ParticleSettings{.burst_count = 3});
+    auto states = [&] {
+        std::vector<DrawItem> items;
+        collect_draw_list(engine(), items);
+        std::vector<std::pair<std::string, InteractionState>> out;
+        for (const DrawItem& item : items)
+            out.emplace_back(item.graphic ? item.graphic->object().name() : "particles",
+                             item.interaction);
+        return out;
+    };
+    using S = InteractionState;
+    using States = std::vector<std::pair<std::string, InteractionState>>;
+    t.step();
+    EXPECT_EQ(states(), (States{{"Button", S::Normal},
+                                {"Label", S::Normal},
+                                {"Gauge", S::Normal},
+                                {"Beside", S::Normal},
+                                {"particles", S::Normal}}));
+    touch(TouchPhase::Began, {360, 640});
+    t.step();
+    EXPECT_EQ(states()[0].second, S::Pressed);
+    EXPECT_EQ(states()[1].second, S::Pressed);
+    EXPECT_EQ(states()[3].second, S::Normal);
+    touch(TouchPhase::Ended, {360, 640});
+    t.step();
+    EXPECT_EQ(states()[0].second, S::Normal);
+    button.get_component<Button>()->set_interactable(false);
+    EXPECT_EQ(states()[0].second, S::Disabled);
+    EXPECT_EQ(states()[1].second, S::Disabled);
 }
 
 TEST_F(UiTest, WorldLabelsAreCollectedWithTheirPlace) {

@@ -1,0 +1,3 @@
+// The one definition of stb_truetype's functions.
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb/stb_truetype.h>
