@@ -51,7 +51,7 @@ void AdPanel::build() {
     RectTransform& full = rect_transform(backdrop);
     full.set_anchors({0, 0}, {1, 1});
     full.set_size_delta({0, 0});
-    backdrop.add_component<Image>().set_color({0.04f, 0.05f, 0.08f, 0.97f});
+    backdrop.add_component<Image>().set_color({0.04f, 0.05f, 0.08f, 1});
 
     label(element(root, "Title", {0.5f, 0.72f}, {640, 80}), "Advertisement", 56);
     m_kind = Handle<Text>(label(element(root, "Kind", {0.5f, 0.63f}, {640, 60}), "", 36));
