@@ -398,6 +398,8 @@ SoakReport RunSoak(const SoakOptions& options, const CommonOptions& common) {
     SoakPlayer player(runner, options.seed, report);
     (void)runner.run_line("until scene Lobby");
 
+    // Reserved, so that the samples themselves do not show as growth of the heap.
+    report.samples.reserve(static_cast<std::size_t>(options.games) + 1);
     int sampled = 0;
     long long lastResultFrame = 0;
     while (report.games < options.games && report.problems.size() < kMaxProblems) {
