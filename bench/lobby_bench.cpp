@@ -1,7 +1,8 @@
 // Lobby: the whole lobby frame while its song list, holding a 10,000-song catalogue, scrolls by
 // one row per frame (so a row view is recycled and redrawn every frame), with the heap
 // allocations of those frames; the lobby opened anew and scrolled with a 100,000-song
-// catalogue; and the recycling scroll list alone with the plainest item view.
+// catalogue; the recycling scroll list alone with the plainest item view; and the frame of a
+// preview tap on a shipped song heard for the first time in the run.
 //
 //   tapline_bench --benchmark_filter=Lobby --benchmark_min_time=2
 //
@@ -25,7 +26,9 @@
 #include "allocation_counter.h"
 #include "app/scene_control_manager.h"
 #include "audio/sound_lists.h"
+#include "audio/sound_manager.h"
 #include "lobby/dynamic_scroll.h"
+#include "lobby/lobby_song_button.h"
 #include "lobby/song_list_scroll.h"
 #include "localisation/localizing_string_manager.h"
 #include "platform/audio/audio_clip.h"
@@ -296,5 +299,57 @@ void BM_LobbyDynamicScrollRecycle(benchmark::State& state) {
     std::filesystem::remove_all(data);
 }
 BENCHMARK(BM_LobbyDynamicScrollRecycle);
+
+// A preview tap on a shipped song's record panel, the first time the run hears that song: the
+// tap's frame, from the tap to the end of the frame that starts the music. Each iteration is a
+// fresh application in its lobby (not timed), the songs taken in turn.
+void BM_LobbyPreviewTap(benchmark::State& state) {
+    int turn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::path data = TempFolder("preview");
+        {
+            EngineConfig config;
+            config.assets_folder = std::filesystem::path(TAPLINE_SOURCE_DIR) / "assets";
+            config.extra_asset_folders = {std::filesystem::path(TAPLINE_BINARY_DIR) / "generated"};
+            config.data_folder = data;
+            auto device = std::make_unique<HeadlessDevice>();
+            device->set_keep_trace(false);
+            Engine engine(std::move(device), config);
+            install_local_services(engine);
+            FrameInput input;
+            auto frame = [&] {
+                engine.settle_background_work();
+                engine.run_frame(input, 1.0 / 50.0);
+            };
+            (void)StartApplication(engine);
+            for (int i = 0;
+                 i < 2000 && !(engine.active_scene() && engine.active_scene()->name() == "Lobby" &&
+                               !SceneControlManager::Instance().loadSceneCoroutine.running());
+                 ++i)
+                frame();
+            PopupManager::Instance().CloseAllPopup();
+            std::vector<int> shipped;
+            for (const auto& song : GameDataManager::Instance().songDataList)
+                if (MusicList::Instance().HasMusic(song->name)) shipped.push_back(song->id);
+            const int id = shipped.at(static_cast<std::size_t>(turn++) % shipped.size());
+            auto* list =
+                engine.find_object("Canvas/Lobby/SongList")->get_component<SongListScroll>();
+            list->MoveScrollByIndex(id, false, 0, MoveScrollIndexType::Center);
+            for (int i = 0; i < 5; ++i)
+                frame();
+            LobbySongButton* row = list->GetLobbySongButtonById(id);
+            state.ResumeTiming();
+            row->OnClickSongPlayButton();
+            frame();
+            state.PauseTiming();
+            if (SoundManager::Instance().GetPlayingMusicClipName().empty())
+                state.SkipWithError("the preview did not start");
+        }
+        std::filesystem::remove_all(data);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LobbyPreviewTap)->Unit(benchmark::kMillisecond)->Iterations(12);
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // The game's own commands of the headless script driver (the engine's are built in).
 
-#include "platform/headless/headless_runner.h"
+#include "platform/script/script_runner.h"
 
-void AddGameCommands(platform::HeadlessRunner& runner);
+void AddGameCommands(platform::ScriptRunner& runner);

@@ -5,7 +5,7 @@
 #include "lobby/song_list_scroll.h"
 
 using platform::Error;
-using platform::HeadlessRunner;
+using platform::ScriptRunner;
 using platform::Status;
 
 namespace {
@@ -14,11 +14,11 @@ constexpr const char* kSongListPath = "Canvas/Lobby/SongList";
 
 } // namespace
 
-void AddLobbyCommands(HeadlessRunner& runner) {
+void AddLobbyCommands(ScriptRunner& runner) {
     runner.add_command(
-        "scroll-song", [](const HeadlessRunner::Arguments& a, HeadlessRunner& r) -> Status {
+        "scroll-song", [](const ScriptRunner::Arguments& a, ScriptRunner& r) -> Status {
             if (a.size() != 1) return Error{"usage: scroll-song ID"};
-            auto id = HeadlessRunner::parse_count(a[0], "ID");
+            auto id = ScriptRunner::parse_count(a[0], "ID");
             if (!id) return id.error();
             platform::Object* view = r.engine().find_object(kSongListPath);
             SongListScroll* list = view ? view->get_component<SongListScroll>() : nullptr;

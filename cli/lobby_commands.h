@@ -5,6 +5,6 @@
 //                    list keeps only the rows on screen, so a row far down the catalogue is
 //                    clickable, as Canvas/Lobby/SongList/Content/Song_ID/..., only after this)
 
-#include "platform/headless/headless_runner.h"
+#include "platform/script/script_runner.h"
 
-void AddLobbyCommands(platform::HeadlessRunner& runner);
+void AddLobbyCommands(platform::ScriptRunner& runner);

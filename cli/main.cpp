@@ -19,6 +19,7 @@
 #include "cli/service_commands.h"
 #include "cli/simulate.h"
 #include "cli/soak.h"
+#include "cli/window_command.h"
 #include "platform/headless/headless_device.h"
 #include "platform/headless/headless_runner.h"
 #include "platform/local/local_services.h"
@@ -30,8 +31,10 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tapline [headless|check-chart|simulate] [options]\n"
+    "usage: tapline [window|headless|check-chart|simulate] [options]\n"
     "  tapline                       play in a window (the headless demo without a display)\n"
+    "  tapline window [--script FILE|-] [--size WxH] [--screen WxH] [--trace FILE]\n"
+    "                 [--audio-out FILE.wav] [--watch REPLAY]\n"
     "  tapline headless [--script FILE|-] [--demo] [--screen WxH] [--fps N] [--max-frames N]\n"
     "                   [--timeout SECONDS]   (the wall-clock limit of the run)\n"
     "  tapline check-chart FILE...    check note charts\n"
@@ -91,7 +94,7 @@ int RunHeadless(std::vector<std::string> args, const CommonOptions& common) {
             screen = {w, h};
         } else if (arg == "--timeout") {
             auto v = value();
-            auto seconds = v ? platform::HeadlessRunner::parse_number(*v, arg)
+            auto seconds = v ? platform::ScriptRunner::parse_number(*v, arg)
                              : platform::Result<float>(platform::Error{arg + " needs a value"});
             if (!seconds || *seconds <= 0 || *seconds > 1e6f)
                 return BadArguments("--timeout takes a number of seconds above 0");
@@ -99,7 +102,7 @@ int RunHeadless(std::vector<std::string> args, const CommonOptions& common) {
                 static_cast<long long>(std::ceil(static_cast<double>(*seconds) * 1000)));
         } else if (arg == "--fps" || arg == "--max-frames") {
             auto v = value();
-            auto n = v ? platform::HeadlessRunner::parse_count(*v, arg)
+            auto n = v ? platform::ScriptRunner::parse_count(*v, arg)
                        : platform::Result<long long>(platform::Error{arg + " needs a value"});
             if (!n || (arg == "--fps" && (*n < 1 || *n > 1000)))
                 return BadArguments(arg + " takes a whole number" +
@@ -163,6 +166,7 @@ int main(int argc, char** argv) {
     if (command == "headless") return RunHeadless(args, *common);
     if (command == "simulate") return RunSimulate(args, *common);
     if (command == "soak") return RunSoakCommand(args, *common);
+    if (command == "window") return RunWindow(args, *common);
     if (command == "check-chart") return tapline::run_check_chart(args, std::cout, std::cerr);
     if (command == "--version" || command == "version") {
         std::filesystem::path config = FindAssetsFolder(*common) / "config.json.android";
@@ -179,11 +183,8 @@ int main(int argc, char** argv) {
     }
     if (command.empty()) {
         if (!args.empty()) return BadArguments("unknown option " + args.front());
-        const char* display = std::getenv("DISPLAY");
-        std::fprintf(stderr, "tapline: %s; running the headless demo\n",
-                     display && *display ? "the desktop window is not part of this build yet"
-                                         : "no display available");
-        return RunHeadless({"--demo"}, *common);
+        int code = RunWindow({}, *common, WindowFallback::HeadlessDemo);
+        return code == kNoWindow ? RunHeadless({"--demo"}, *common) : code;
     }
     return BadArguments("unknown command " + command);
 }

@@ -9,7 +9,7 @@
 #include "songs/game_data_manager.h"
 
 using platform::Error;
-using platform::HeadlessRunner;
+using platform::ScriptRunner;
 using platform::Status;
 
 namespace {
@@ -35,7 +35,7 @@ DifficultyButton* FindButton(int track) {
     return nullptr;
 }
 
-Status Autoplay(const HeadlessRunner::Arguments& args, HeadlessRunner& runner) {
+Status Autoplay(const ScriptRunner::Arguments& args, ScriptRunner& runner) {
     if (args.size() != 1 || (args[0] != "on" && args[0] != "off"))
         return Error{"usage: autoplay on|off"};
     platform::Engine& engine = runner.engine();
@@ -56,11 +56,11 @@ Status Autoplay(const HeadlessRunner::Arguments& args, HeadlessRunner& runner) {
     return platform::Ok{};
 }
 
-Status Play(const HeadlessRunner::Arguments& args, HeadlessRunner& runner) {
+Status Play(const ScriptRunner::Arguments& args, ScriptRunner& runner) {
     if (args.size() != 2) return Error{"usage: play SONG_ID TRACK"};
-    auto id = HeadlessRunner::parse_count(args[0], "SONG_ID");
+    auto id = ScriptRunner::parse_count(args[0], "SONG_ID");
     if (!id) return id.error();
-    auto track = HeadlessRunner::parse_count(args[1], "TRACK");
+    auto track = ScriptRunner::parse_count(args[1], "TRACK");
     if (!track) return track.error();
     SongData* song = GameDataManager::Instance().GetSong(static_cast<int>(*id));
     if (!song) return Error{"no song has the id " + args[0]};
@@ -107,7 +107,7 @@ Status Play(const HeadlessRunner::Arguments& args, HeadlessRunner& runner) {
 
 } // namespace
 
-void AddPlayCommands(HeadlessRunner& runner) {
+void AddPlayCommands(ScriptRunner& runner) {
     runner.add_command("autoplay", Autoplay);
     runner.add_command("play", Play);
 }

@@ -2,6 +2,6 @@
 // Script commands of the headless driver for playing: `autoplay on|off` and
 // `play SONG_ID TRACK`.
 
-#include "platform/headless/headless_runner.h"
+#include "platform/script/script_runner.h"
 
-void AddPlayCommands(platform::HeadlessRunner& runner);
+void AddPlayCommands(platform::ScriptRunner& runner);

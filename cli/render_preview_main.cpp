@@ -83,8 +83,8 @@ int main(int argc, char** argv) {
     AddLobbyCommands(runner);
     AddPlayCommands(runner);
     runner.add_command("screenshot",
-                       [&](const platform::HeadlessRunner::Arguments& a,
-                           platform::HeadlessRunner& r) -> platform::Status {
+                       [&](const platform::ScriptRunner::Arguments& a,
+                           platform::ScriptRunner& r) -> platform::Status {
                            if (a.empty()) return platform::Error{"screenshot needs a file name"};
                            int width = screen.width, height = screen.height;
                            if (a.size() > 1 && !ParseSize(a[1], width, height))

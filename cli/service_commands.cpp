@@ -6,7 +6,7 @@
 #include "platform/services/push_notifications.h"
 
 using platform::Error;
-using platform::HeadlessRunner;
+using platform::ScriptRunner;
 using platform::Status;
 
 namespace {
@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kAdUsage =
     "usage: ad rewarded reward|close|fail | ad interstitial loaded|fail";
 
-Status AdCommand(const HeadlessRunner::Arguments& a, HeadlessRunner& r) {
+Status AdCommand(const ScriptRunner::Arguments& a, ScriptRunner& r) {
     if (a.size() != 2) return Error{kAdUsage};
     auto* network = dynamic_cast<platform::LocalAdNetwork*>(
         r.engine().module<platform::AdNetworkModule>().network());
@@ -34,7 +34,7 @@ Status AdCommand(const HeadlessRunner::Arguments& a, HeadlessRunner& r) {
     return Error{kAdUsage};
 }
 
-Status PushCommand(const HeadlessRunner::Arguments& a, HeadlessRunner& r) {
+Status PushCommand(const ScriptRunner::Arguments& a, ScriptRunner& r) {
     if (a.size() != 1) return Error{"usage: push JSON (the additional data, a JSON object)"};
     auto* push = dynamic_cast<platform::LocalPushNotifications*>(
         r.engine().module<platform::PushNotificationsModule>().push());
@@ -44,7 +44,7 @@ Status PushCommand(const HeadlessRunner::Arguments& a, HeadlessRunner& r) {
 
 } // namespace
 
-void AddServiceCommands(HeadlessRunner& runner) {
+void AddServiceCommands(ScriptRunner& runner) {
     runner.add_command("ad", AdCommand);
     runner.add_command("push", PushCommand);
 }

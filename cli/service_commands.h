@@ -3,6 +3,6 @@
 // (`ad rewarded reward|close|fail`, `ad interstitial loaded|fail`) and the player opening a
 // push notification (`push JSON`).
 
-#include "platform/headless/headless_runner.h"
+#include "platform/script/script_runner.h"
 
-void AddServiceCommands(platform::HeadlessRunner& runner);
+void AddServiceCommands(platform::ScriptRunner& runner);

@@ -32,6 +32,8 @@ public:
     // The screen as last drawn; empty where nothing is drawn (headless).
     virtual Texture capture_screen() = 0;
     virtual void set_target_frame_rate(int /*fps*/) {}
+    // Whether the player has keys to play with (the game then shows which).
+    virtual bool has_keyboard() const { return false; }
     // A full collection of unreferenced memory; nothing to do for most backends.
     virtual void collect_memory() {}
     // Events for tools and tests; the headless backend writes them as JSON lines.

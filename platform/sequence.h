@@ -12,12 +12,12 @@
 // component's object is deactivated or destroyed; an ended sequence is never resumed. Capture
 // nothing by reference that can die before the sequence: member coroutines are the normal form.
 
-#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
 
+#include "coroutine.h"
 #include "handle.h"
 
 namespace platform {
@@ -32,10 +32,10 @@ public:
         std::uint32_t index = 0;
 
         Sequence get_return_object() {
-            return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Sequence(coro::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
 
@@ -44,7 +44,7 @@ public:
         static void* operator new(std::size_t size);
         static void operator delete(void* frame, std::size_t size) noexcept;
     };
-    using Coroutine = std::coroutine_handle<promise_type>;
+    using Coroutine = coro::coroutine_handle<promise_type>;
 
     Sequence(Sequence&& other) noexcept : m_coroutine(std::exchange(other.m_coroutine, {})) {}
     Sequence& operator=(Sequence&& other) noexcept;

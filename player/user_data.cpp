@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/charconv.h"
 #include "platform/resources.h"
 
 namespace {
@@ -11,9 +12,9 @@ namespace {
 // not the "0.20000000298023224" of its double widening.
 double shortest_decimal(float value) {
     char text[32];
-    auto written = std::to_chars(text, text + sizeof text, value);
+    auto written = platform::to_chars(text, text + sizeof text, value);
     double shortest = value;
-    std::from_chars(text, written.ptr, shortest);
+    platform::from_chars(text, written.ptr, shortest);
     return shortest;
 }
 

@@ -97,6 +97,10 @@ void BuildGameMenu(Object& root) {
         .on_click.add(kit::Call(popup, &PopupGameMenu::RestartGame));
     kit::Button(root, "ButtonLobby", {0.5f, 0.22f}, {0, 0}, {380, 100}, "Popup_GameMenu_Lobby")
         .on_click.add(kit::Call(popup, &PopupGameMenu::GoToLobby));
+    // Below the panel, where a desktop player looks for the controls.
+    Label(root, "TextKeys", {0.5f, -0.1f}, {680, 90}, "Popup_GameMenu_Keys", 26)
+        .object()
+        .set_active(root.engine().device().has_keyboard());
 }
 
 void BuildGameOver(Object& root) {

@@ -1,9 +1,10 @@
 // The sound-delay calibration scene: a pulse that lights up the sound delay after each
-// metronome click, the delay as text, a slider and four step buttons to change it, and the
-// confirm button.
+// metronome click, the delay as text, a slider and four step buttons to change it, the sound
+// output's latency as information, and the confirm button.
 
 #include <array>
 
+#include "calibration/output_latency_text.h"
 #include "calibration/scene_sync_rhythm.h"
 #include "calibration/sync_manager.h"
 #include "localisation/localizing_text.h"
@@ -120,6 +121,10 @@ void BuildSyncRhythmScene(Engine& engine) {
             if (SyncManager* m = manager.get()) m->ChangeSoundDelay(step);
         });
     }
+    // The device's latency, small, as information.
+    Object& latency = kit::Element(canvas, "LatencyText", {0.5f, 0.195f}, {0, 0}, {640, 44});
+    engine.create_object("OutputLatency").add_component<OutputLatencyText>().label =
+        &kit::AddText(latency, "", 26);
     kit::Button(canvas, "ButtonConfirm", {0.5f, 0.12f}, {0, 0}, {420, 120}, "Sync_Confirm")
         .on_click.add(kit::Call(sync, &SyncManager::SyncComplete));
 }

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <tuple>
 
+#include "platform/charconv.h"
 #include "platform/resources.h"
 
 namespace tapline {
@@ -56,7 +57,7 @@ private:
 
 std::string number_text(float value) {
     char buffer[32];
-    auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    auto end = platform::to_chars(buffer, buffer + sizeof buffer, value).ptr;
     return std::string(buffer, end);
 }
 

@@ -8,22 +8,20 @@ AudioSource::~AudioSource() {
     if (m_mixer) m_mixer->close_channel(m_channel);
 }
 
-AudioMixer::ChannelId AudioSource::channel() {
+AudioMixer& AudioSource::mixer() {
     if (!m_mixer) {
         m_mixer = &engine().module<AudioMixer>();
         m_channel = m_mixer->open_channel();
     }
-    return m_channel;
+    return *m_mixer;
+}
+
+const AudioMixer::Channel* AudioSource::state_now() const {
+    return m_mixer ? &m_mixer->channel(m_channel) : nullptr;
 }
 
 void AudioSource::set_clip(std::shared_ptr<const AudioClip> clip) {
-    // The old clip is released after the mixer's lock.
-    std::shared_ptr<const AudioClip> old = std::move(clip);
-    change([&](Channel& c) {
-        std::swap(c.clip, old);
-        c.state = PlaybackState::Stopped;
-        c.position = 0;
-    });
+    mixer().set_clip(m_channel, std::move(clip));
 }
 
 void AudioSource::clear_clip() {
@@ -31,81 +29,64 @@ void AudioSource::clear_clip() {
 }
 
 std::shared_ptr<const AudioClip> AudioSource::clip() const {
-    return read([](const Channel& c) { return c.clip; });
+    const auto* c = state_now();
+    return c ? c->clip : nullptr;
 }
 
 void AudioSource::set_loop(Loop loop) {
-    change([&](Channel& c) { c.loop = loop; });
+    mixer().set_loop(m_channel, loop);
 }
 
 Loop AudioSource::loop() const {
-    return read([](const Channel& c) { return c.loop; });
+    const auto* c = state_now();
+    return c ? c->loop : Loop::Off;
 }
 
 void AudioSource::set_volume(float volume) {
-    volume = std::clamp(volume, 0.0f, 1.0f);
-    change([&](Channel& c) { c.volume = volume; });
+    mixer().set_volume(m_channel, std::clamp(volume, 0.0f, 1.0f));
 }
 
 float AudioSource::volume() const {
-    return read([](const Channel& c) { return c.volume; });
+    const auto* c = state_now();
+    return c ? c->volume : 1.0f;
 }
 
 void AudioSource::play() {
     if (!is_active_and_enabled()) return;
-    change([](Channel& c) {
-        if (!c.clip) return;
-        c.state = PlaybackState::Playing;
-        c.position = 0;
-    });
+    mixer().play(m_channel);
 }
 
 void AudioSource::pause() {
-    if (!m_mixer) return;
-    m_mixer->with_channel(m_channel, [](Channel& c) {
-        if (c.state == PlaybackState::Playing) c.state = PlaybackState::Paused;
-    });
+    if (m_mixer) m_mixer->pause(m_channel);
 }
 
 void AudioSource::resume() {
-    if (!m_mixer || !is_active_and_enabled()) return;
-    m_mixer->with_channel(m_channel, [](Channel& c) {
-        if (c.state == PlaybackState::Paused) c.state = PlaybackState::Playing;
-    });
+    if (m_mixer && is_active_and_enabled()) m_mixer->resume(m_channel);
 }
 
 void AudioSource::stop() {
-    if (!m_mixer) return;
-    std::vector<Voice> silenced; // released after the lock
-    m_mixer->with_channel(m_channel, [&](Channel& c) {
-        c.state = PlaybackState::Stopped;
-        c.position = 0;
-        silenced.swap(c.one_shots);
-    });
+    if (m_mixer) m_mixer->stop(m_channel);
 }
 
 void AudioSource::play_one_shot(std::shared_ptr<const AudioClip> clip, float volume) {
     if (!clip || clip->frame_count() == 0 || !is_active_and_enabled()) return;
-    Voice voice{std::move(clip), 0, std::clamp(volume, 0.0f, 1.0f), false};
-    change([&](Channel& c) { c.one_shots.push_back(std::move(voice)); });
+    mixer().play_one_shot(m_channel, std::move(clip), std::clamp(volume, 0.0f, 1.0f));
 }
 
 PlaybackState AudioSource::state() const {
-    return read([](const Channel& c) { return c.state; });
+    const auto* c = state_now();
+    return c ? c->state : PlaybackState::Stopped;
 }
 
 double AudioSource::time() const {
-    return read([](const Channel& c) {
-        if (c.state == PlaybackState::Stopped || !c.clip) return 0.0;
-        return c.position / c.clip->sample_rate();
-    });
+    const auto* c = state_now();
+    if (!c || c->state == PlaybackState::Stopped || !c->clip) return 0.0;
+    return c->position / c->clip->sample_rate();
 }
 
 std::size_t AudioSource::one_shot_count() const {
-    return read([](const Channel& c) {
-        return static_cast<std::size_t>(std::count_if(c.one_shots.begin(), c.one_shots.end(),
-                                                      [](const auto& v) { return !v.finished; }));
-    });
+    const auto* c = state_now();
+    return c ? c->one_shots.size() : 0;
 }
 
 void AudioSource::on_disable() {

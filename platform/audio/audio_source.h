@@ -13,7 +13,8 @@
 //
 // A source sounds only while its component is active and enabled: play(), resume() and
 // play_one_shot() do nothing otherwise, and deactivation stops it. The playback state itself
-// lives in the engine's AudioMixer, which advances it (see audio_mixer.h). Main thread only.
+// lives in the engine's AudioMixer, which advances it with game time and hands each change to
+// whatever makes the sound (see audio_mixer.h). Main thread only.
 
 #include <cstddef>
 #include <memory>
@@ -58,24 +59,10 @@ protected:
     void on_disable() override;
 
 private:
-    using Channel = AudioMixer::Channel;
-    using Voice = AudioMixer::Voice;
-
     // The source's channel in the mixer, opened on first use (builders set clips before the
     // component wakes).
-    AudioMixer::ChannelId channel();
-    // Changes the channel under the mixer's lock, opening it first if need be.
-    template <class F>
-    void change(F&& f) {
-        const AudioMixer::ChannelId id = channel();
-        m_mixer->with_channel(id, std::forward<F>(f));
-    }
-    // Reads the channel, or a fresh channel's values when none was opened yet.
-    template <class F>
-    auto read(F&& f) const {
-        if (!m_mixer) return f(Channel{});
-        return m_mixer->with_channel(m_channel, [&](const Channel& c) { return f(c); });
-    }
+    AudioMixer& mixer();
+    const AudioMixer::Channel* state_now() const;
 
     AudioMixer* m_mixer = nullptr;
     AudioMixer::ChannelId m_channel = 0;

@@ -3,6 +3,8 @@
 #include <array>
 #include <cctype>
 
+#include "platform/threads.h"
+
 namespace platform {
 
 namespace fs = std::filesystem;
@@ -11,7 +13,7 @@ ClipResult load_clip(const Resources& resources, std::string_view path) {
     static constexpr std::array<std::string_view, 2> kEndings = {".ogg", ""};
     auto file = resources.locate(path, kEndings);
     if (!file) return file.error();
-    return decode_ogg_file(*file, file->stem().string());
+    return load_ogg_file(*file, file->stem().string());
 }
 
 namespace {
@@ -123,6 +125,14 @@ std::shared_ptr<const ClipLoad> ClipLoader::load(std::string_view address, Callb
         deliver(load, std::move(on_done), file.error());
         return load;
     }
+    if constexpr (!kThreadsAvailable) {
+        // Loaded on the main thread at the start of the next frame instead.
+        m_engine.post([load, file = *file, on_done = std::move(on_done)]() mutable {
+            load->m_result = load_ogg_file(file, file.stem().string());
+            if (on_done) on_done(*load->m_result);
+        });
+        return load;
+    }
     {
         std::lock_guard lock(m_mutex);
         m_queue.push_back(Job{*file, file->stem().string(), load, std::move(on_done)});
@@ -157,7 +167,7 @@ void ClipLoader::work() {
         m_queue.pop_front();
         ++m_busy;
         lock.unlock();
-        ClipResult result = decode_ogg_file(job.file, std::move(job.clip_name));
+        ClipResult result = load_ogg_file(job.file, std::move(job.clip_name));
         lock.lock();
         // The engine outlives this module, and the destructor joins the workers before it
         // returns, so posting while not stopping never reaches a dead engine.

@@ -8,7 +8,8 @@
 //           if (self && result) self->play(*result);
 //       });
 //
-// A background load decodes on a worker thread owned by the ClipLoader and hands its result to
+// Short sounds are decoded when loaded, music is kept encoded (see ogg_decoder.h). A background
+// load reads and checks the file on a worker thread owned by the ClipLoader and hands its result to
 // the main thread through Engine::post, so the callback always runs on the main thread and on
 // a later frame than the request, never before load() returns. Callbacks should capture
 // handles, since the scene may have changed by then. When the engine goes away the loader

@@ -1,12 +1,14 @@
 #include "ogg_probe.h"
 
-#include <ogg/ogg.h>
-#include <vorbis/codec.h>
-
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string_view>
 #include <vector>
+
+#include "platform/audio/ogg_pages.h"
 
 namespace platform {
 
@@ -18,7 +20,6 @@ namespace {
 constexpr std::size_t kMaxHeaderBytes = 1 << 20;
 // The longest Ogg page: a 27-byte header, 255 lacing values and 255 segments of 255 bytes.
 constexpr std::size_t kMaxPageBytes = 27 + 255 + 255 * 255;
-constexpr std::size_t kChunk = 4096;
 
 struct FileCloser {
     std::FILE* file;
@@ -27,79 +28,91 @@ struct FileCloser {
     }
 };
 
-// The libogg and libvorbis states of the header walk, released together.
-struct HeaderState {
-    HeaderState() {
-        ogg_sync_init(&sync);
-        vorbis_info_init(&info);
-        vorbis_comment_init(&comment);
-    }
-    ~HeaderState() {
-        if (stream_ready) ogg_stream_clear(&stream);
-        vorbis_comment_clear(&comment);
-        vorbis_info_clear(&info);
-        ogg_sync_clear(&sync);
-    }
-    HeaderState(const HeaderState&) = delete;
-    HeaderState& operator=(const HeaderState&) = delete;
+std::uint32_t read_u32(std::string_view bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return value;
+}
 
-    ogg_sync_state sync;
-    ogg_stream_state stream;
-    bool stream_ready = false;
-    vorbis_info info;
-    vorbis_comment comment;
+// The packets of the file's first logical stream, from its first pages.
+class PacketReader {
+public:
+    // Adds the packets of one page of that stream; pages of another are passed over.
+    void add(const OggPage& page) {
+        if (m_serial && *m_serial != page.serial) return;
+        m_serial = page.serial;
+        std::size_t at = 0;
+        for (unsigned char lace : page.lacing) {
+            m_partial.append(page.body.substr(at, lace));
+            at += lace;
+            if (lace < 255) {
+                m_packets.push_back(std::move(m_partial));
+                m_partial.clear();
+            }
+        }
+    }
+    const std::vector<std::string>& packets() const { return m_packets; }
+
+private:
+    std::optional<std::uint32_t> m_serial;
+    std::string m_partial;
+    std::vector<std::string> m_packets;
 };
 
-Status read_headers(std::FILE* file, HeaderState& state, const std::string& where) {
-    int headers = 0;
-    std::size_t read = 0;
-    while (headers < 3) {
-        ogg_page page;
-        const int got = ogg_sync_pageout(&state.sync, &page);
-        if (got < 0) return make_error(where, "damaged Vorbis header (corrupt first pages)");
-        if (got == 0) {
-            if (read >= kMaxHeaderBytes)
+bool is_vorbis_header(std::string_view packet, char type) {
+    return packet.size() >= 7 && packet[0] == type && packet.substr(1, 6) == "vorbis";
+}
+
+// The identification header as the Vorbis I specification lays it out.
+Status check_identification(std::string_view packet, OggVorbisProbe& probe,
+                            const std::string& where) {
+    if (!is_vorbis_header(packet, 1)) return make_error(where, "not an Ogg Vorbis stream");
+    if (packet.size() != 30) return make_error(where, "damaged Vorbis header");
+    if (read_u32(packet, 7) != 0) return make_error(where, "unsupported Vorbis version");
+    probe.channels = static_cast<unsigned char>(packet[11]);
+    probe.sample_rate = static_cast<long>(read_u32(packet, 12));
+    const auto blocks = static_cast<unsigned char>(packet[28]);
+    const int small = blocks & 0x0F, large = blocks >> 4;
+    if (small < 6 || large > 13 || small > large || (packet[29] & 1) == 0)
+        return make_error(where, "damaged Vorbis header");
+    if (probe.channels < 1 || probe.channels > 8 || probe.sample_rate < 1000 ||
+        probe.sample_rate > 384000)
+        return make_error(where, "unsupported channel count or sample rate");
+    return Ok{};
+}
+
+Status read_headers(std::FILE* file, OggVorbisProbe& probe, const std::string& where) {
+    std::string bytes;
+    std::size_t at = 0;
+    PacketReader reader;
+    while (reader.packets().size() < 3) {
+        OggPage page;
+        const OggPageStatus read = read_ogg_page(std::string_view(bytes).substr(at), page);
+        if (read == OggPageStatus::Corrupt)
+            return make_error(where, "damaged Vorbis header (corrupt first pages)");
+        if (read == OggPageStatus::CutOff) {
+            if (bytes.size() >= kMaxHeaderBytes)
                 return make_error(where, "the Vorbis headers do not end within the first " +
                                              std::to_string(kMaxHeaderBytes) + " bytes");
-            char* buffer = ogg_sync_buffer(&state.sync, kChunk);
-            const std::size_t n = std::fread(buffer, 1, kChunk, file);
+            char chunk[4096];
+            const std::size_t n = std::fread(chunk, 1, sizeof chunk, file);
             if (n == 0)
                 return make_error(where,
                                   std::ferror(file)
                                       ? "read failed"
                                       : "truncated: the file ends inside the Vorbis headers");
-            ogg_sync_wrote(&state.sync, static_cast<long>(n));
-            read += n;
+            bytes.append(chunk, n);
             continue;
         }
-        if (!state.stream_ready) {
-            if (!ogg_page_bos(&page)) return make_error(where, "not an Ogg Vorbis stream");
-            ogg_stream_init(&state.stream, ogg_page_serialno(&page));
-            state.stream_ready = true;
-        }
-        // Pages of another stream multiplexed beside the first are not ours to check.
-        if (ogg_page_serialno(&page) != state.stream.serialno) continue;
-        ogg_stream_pagein(&state.stream, &page);
-        while (headers < 3) {
-            ogg_packet packet;
-            const int out = ogg_stream_packetout(&state.stream, &packet);
-            if (out == 0) break;
-            if (out < 0) return make_error(where, "damaged Vorbis header (a packet is missing)");
-            const int taken = vorbis_synthesis_headerin(&state.info, &state.comment, &packet);
-            if (taken == OV_ENOTVORBIS && headers == 0)
-                return make_error(where, "not an Ogg Vorbis stream");
-            if (taken < 0) return make_error(where, "damaged Vorbis header");
-            ++headers;
-        }
+        if (at == 0 && !page.begins_stream) return make_error(where, "not an Ogg Vorbis stream");
+        reader.add(page);
+        at += page.length;
+        if (reader.packets().size() >= 1)
+            if (auto ok = check_identification(reader.packets()[0], probe, where); !ok) return ok;
     }
-    if (state.info.channels < 1 || state.info.channels > 8 || state.info.rate < 1000 ||
-        state.info.rate > 384000)
-        return make_error(where, "unsupported channel count or sample rate");
-    // The setup header's codebooks are only fully checked when a decoder is built from them.
-    vorbis_dsp_state dsp;
-    if (vorbis_synthesis_init(&dsp, &state.info) != 0)
-        return make_error(where, "damaged Vorbis header (the decoder cannot be set up)");
-    vorbis_dsp_clear(&dsp);
+    if (!is_vorbis_header(reader.packets()[1], 3) || !is_vorbis_header(reader.packets()[2], 5))
+        return make_error(where, "damaged Vorbis header");
     return Ok{};
 }
 
@@ -109,37 +122,31 @@ Status check_tail(std::FILE* file, std::uintmax_t size, const std::string& where
     const std::uintmax_t start = size > tail ? size - tail : 0;
     if (std::fseek(file, static_cast<long>(start), SEEK_SET) != 0)
         return make_error(where, "cannot seek: " + std::string(std::strerror(errno)));
-    std::vector<char> bytes(static_cast<std::size_t>(size - start));
+    std::string bytes(static_cast<std::size_t>(size - start), '\0');
     if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size())
         return make_error(where, "read failed");
-
-    ogg_sync_state sync;
-    ogg_sync_init(&sync);
-    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(bytes.size()));
-    std::memcpy(buffer, bytes.data(), bytes.size());
-    ogg_sync_wrote(&sync, static_cast<long>(bytes.size()));
-    std::uintmax_t offset = start;
-    std::uintmax_t last_end = 0;
+    // From the first place a whole page begins: the tail may start inside one.
+    std::size_t at = 0;
+    std::size_t last_end = 0;
     bool found = false;
     bool ends_stream = false;
-    while (true) {
-        ogg_page page;
-        const long n = ogg_sync_pageseek(&sync, &page);
-        if (n == 0) break;
-        if (n < 0) {
-            offset += static_cast<std::uintmax_t>(-n); // not a page (or a damaged one)
+    while (at < bytes.size()) {
+        OggPage page;
+        if (read_ogg_page(std::string_view(bytes).substr(at), page) != OggPageStatus::Whole) {
+            const std::size_t next = bytes.find("OggS", at + 1);
+            if (next == std::string::npos) break;
+            at = next;
             continue;
         }
-        offset += static_cast<std::uintmax_t>(n);
+        at += page.length;
         found = true;
-        last_end = offset;
-        ends_stream = ogg_page_eos(&page) != 0;
+        last_end = at;
+        ends_stream = page.ends_stream;
     }
-    ogg_sync_clear(&sync);
-    if (!found || last_end != size)
+    if (!found || start + last_end != size)
         return make_error(where, "truncated: the file does not end with a whole Ogg page (" +
                                      std::to_string(size) + " bytes, the last whole page ends " +
-                                     (found ? "at byte " + std::to_string(last_end)
+                                     (found ? "at byte " + std::to_string(start + last_end)
                                             : std::string("nowhere in the last pages")) +
                                      ")");
     if (!ends_stream) return make_error(where, "truncated: the stream ends without its last page");
@@ -166,12 +173,7 @@ Result<OggVorbisProbe> probe_ogg_vorbis(const fs::path& file, const std::string&
     std::rewind(closer.file);
 
     OggVorbisProbe probe;
-    {
-        HeaderState state;
-        if (auto ok = read_headers(closer.file, state, where); !ok) return ok.error();
-        probe.channels = state.info.channels;
-        probe.sample_rate = state.info.rate;
-    }
+    if (auto ok = read_headers(closer.file, probe, where); !ok) return ok.error();
     if (auto ok = check_tail(closer.file, size, where); !ok) return ok.error();
     probe.bytes = size;
     return probe;

@@ -10,27 +10,35 @@
 #include <vector>
 
 #include "platform/local/ad_panel.h"
+#include "platform/threads.h"
 
 namespace platform {
 
 namespace {
 
-// Calls handlers, one batch at a time, in the order they were handed over.
+// Calls handlers, one batch at a time, in the order they were handed over. Without threads it
+// calls them at once, on the main thread.
 class EventThread {
 public:
-    EventThread() : m_thread([this] { run(); }) {}
+    EventThread() {
+        if constexpr (kThreadsAvailable) m_thread = std::thread([this] { run(); });
+    }
     ~EventThread() {
         {
             std::lock_guard lock(m_mutex);
             m_stop = true;
         }
         m_wake.notify_all();
-        m_thread.join();
+        if (m_thread.joinable()) m_thread.join();
     }
     EventThread(const EventThread&) = delete;
     EventThread& operator=(const EventThread&) = delete;
 
     void post(std::function<void()> work) {
+        if constexpr (!kThreadsAvailable) {
+            work();
+            return;
+        }
         {
             std::lock_guard lock(m_mutex);
             m_queue.push_back(std::move(work));
@@ -66,7 +74,7 @@ private:
     std::deque<std::function<void()>> m_queue;
     bool m_busy = false;
     bool m_stop = false;
-    std::thread m_thread; // last: it starts running once everything above exists
+    std::thread m_thread; // started last, once everything above exists
 };
 
 // An ad's handlers, called on the worker thread. Replacing or detaching them takes the same

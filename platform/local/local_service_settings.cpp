@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/charconv.h"
 #include "platform/resources.h"
 
 namespace platform {
@@ -127,7 +128,7 @@ LocalServiceSettings read_local_service_settings(Engine& engine) {
         }
         const std::string_view text(value);
         float number = 0;
-        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+        auto [end, ec] = platform::from_chars(text.data(), text.data() + text.size(), number);
         if (ec != std::errc() || end != text.data() + text.size()) {
             report(make_error("environment " + name,
                               "expected a number, not \"" + std::string(text) + "\""));

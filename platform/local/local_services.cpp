@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#ifndef __EMSCRIPTEN__
 #include "platform/local/cloud_storage.h"
+#endif
 #include "platform/local/local_ad_network.h"
 #include "platform/local/local_analytics.h"
 #include "platform/local/local_attribution.h"
@@ -18,11 +20,14 @@ namespace platform {
 
 void install_local_services(Engine& engine) {
     const LocalServiceSettings settings = read_local_service_settings(engine);
+#ifndef __EMSCRIPTEN__
+    // The browser has no libcurl: its backend installs a storage over the page's fetch.
     CurlStorageSettings storage;
     storage.low_speed_time =
         std::chrono::seconds(static_cast<long>(std::lround(settings.downloadStallSeconds)));
     engine.module<CloudStorageModule>().set_storage(
         std::make_unique<CurlCloudStorage>(engine, storage));
+#endif
     engine.module<AdNetworkModule>().set_network(
         std::make_unique<LocalAdNetwork>(engine, settings));
     engine.module<AnalyticsModule>().set_analytics(std::make_unique<LocalAnalytics>(engine));

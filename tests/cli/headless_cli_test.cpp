@@ -214,3 +214,26 @@ TEST(HeadlessCli, ASlowServerEndsTheDownloadOrTheRunInsteadOfFreezingIt) {
         << limited.trace.back().dump();
     EXPECT_EQ(Tapline("headless --timeout soon", "").exit_code, 2);
 }
+
+TEST(HeadlessCli, WithoutADisplayTaplineSaysSoInOneLineAndRunsTheDemo) {
+    auto folder = tapline::testing::make_temp_folder("nodisplay");
+    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+                          std::string(TAPLINE_BINARY_DIR) + "/cli/tapline 2>" +
+                          (folder / "err").string();
+    CliRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    std::array<char, 4096> buffer{};
+    for (std::size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+        run.out.append(buffer.data(), n);
+    int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::ifstream err(folder / "err");
+    std::string said((std::istreambuf_iterator<char>(err)), {});
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("no display"), std::string::npos) << said;
+    EXPECT_NE(said.find("headless demo"), std::string::npos) << said;
+    // The demo's trace: the first run through a game and back to the lobby.
+    EXPECT_NE(run.out.find("\"name\":\"Game\""), std::string::npos);
+    EXPECT_NE(run.out.rfind("\"name\":\"Lobby\""), std::string::npos);
+    std::filesystem::remove_all(folder);
+}

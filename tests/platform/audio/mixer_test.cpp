@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio/spsc_queue.h"
 #include "tests/platform/audio/audio_test_support.h"
 
 using namespace platform;
@@ -14,18 +15,31 @@ namespace {
 
 class MixerTest : public ::testing::Test, public SourceFixture {
 protected:
-    MixerTest() { mixer().set_clock(AudioClock::Device); }
+    MixerTest() { mixer().set_rendering(Rendering::Device); }
+    ~MixerTest() override { mixer().set_rendering(Rendering::Off); }
 
     std::vector<float> pull(std::size_t frames, int channels, int rate) {
         std::vector<float> out(frames * static_cast<std::size_t>(channels), 99.0f);
         mixer().mix(out.data(), frames, channels, rate);
         return out;
     }
+    // Mono frames of the game's timeline from `start` on, at `rate`.
+    std::vector<float> pull_timed(double start, std::size_t frames, int rate) {
+        std::vector<float> out(frames, 99.0f);
+        mixer().mix_timed(out.data(), frames, 1, rate, start, 1.0);
+        return out;
+    }
+    double now() { return t.engine().time().time(); }
 };
 
 // Frame f of the ramp clip reads f / 10 on channel 0 and -f / 20 on channel 1.
 float ramp(std::size_t f, int c) {
     return static_cast<float>(f) / (c == 0 ? 10.0f : -20.0f);
+}
+
+// Frame f of the slope clip reads f / 1000: a sample tells which frame of the clip it came from.
+float slope(std::size_t f, int) {
+    return static_cast<float>(f) / 1000.0f;
 }
 
 } // namespace
@@ -59,18 +73,19 @@ TEST_F(MixerTest, ConvertsChannelsAndRate) {
     }
 }
 
-TEST_F(MixerTest, PullsAdvanceThePositionAndEndTheClip) {
+TEST_F(MixerTest, PullsPlayToTheEndWhileTheGameFollowsItsOwnClock) {
     source.set_clip(make_clip("ramp", 0.05, 100, 1, ramp)); // 5 frames
     source.set_volume(0.5f);
     source.play();
     EXPECT_NEAR(pull(2, 1, 100)[1], 0.05f, 1e-6);
-    EXPECT_DOUBLE_EQ(source.time(), 0.02);
-    t.step(5);
-    EXPECT_DOUBLE_EQ(source.time(), 0.02) << "with the device clock game time does not move it";
-
     const std::vector<float> out = pull(5, 1, 100);
     EXPECT_NEAR(out[2], 0.2f, 1e-6) << "the last frame, at half volume";
     EXPECT_EQ(out[3], 0.0f) << "silence after the end";
+    EXPECT_TRUE(source.is_playing()) << "what the game sees moves with game time only";
+    EXPECT_DOUBLE_EQ(source.time(), 0.0);
+    t.step(2);
+    EXPECT_DOUBLE_EQ(source.time(), 0.04);
+    t.step();
     EXPECT_FALSE(source.is_playing());
     EXPECT_NE(source.clip(), nullptr);
 }
@@ -86,7 +101,7 @@ TEST_F(MixerTest, LoopsWrapInsideABuffer) {
     EXPECT_TRUE(source.is_playing());
 }
 
-TEST_F(MixerTest, OneShotsAddUpAndAreDroppedOnTheMainThread) {
+TEST_F(MixerTest, OneShotsAddUpAndAreFreedOnTheMainThread) {
     source.set_clip(make_clip("bed", 1.0, 100, 1, [](std::size_t, int) { return 0.25f; }));
     source.play();
     auto click = make_clip("click", 0.02, 100, 1, [](std::size_t, int) { return 0.125f; });
@@ -95,9 +110,9 @@ TEST_F(MixerTest, OneShotsAddUpAndAreDroppedOnTheMainThread) {
     const std::vector<float> out = pull(3, 1, 100);
     EXPECT_NEAR(out[0], 0.25f + 0.125f + 0.0625f, 1e-6);
     EXPECT_NEAR(out[2], 0.25f, 1e-6) << "both clicks are over";
-    EXPECT_EQ(source.one_shot_count(), 0u);
-    EXPECT_EQ(click.use_count(), 3) << "finished one-shots wait for the main thread";
+    EXPECT_GT(click.use_count(), 1) << "the pulling thread frees nothing";
     t.step();
+    EXPECT_EQ(source.one_shot_count(), 0u);
     EXPECT_EQ(click.use_count(), 1);
 }
 
@@ -111,14 +126,91 @@ TEST_F(MixerTest, MasterVolumeAndLimit) {
     EXPECT_NEAR(pull(1, 1, 100)[0], 0.75f, 1e-6);
 }
 
-TEST_F(MixerTest, GameTimeClockPullsSilence) {
-    mixer().set_clock(AudioClock::GameTime);
+TEST_F(MixerTest, WithoutRenderingPullsAreSilentAndQueueNothing) {
+    mixer().set_rendering(Rendering::Off);
     source.set_clip(make_clip("ramp", 1.0, 100, 1, ramp));
     source.play();
-    t.step(); // positions follow game time...
+    t.step();
     for (float s : pull(4, 2, 100))
         EXPECT_EQ(s, 0.0f);
-    EXPECT_DOUBLE_EQ(source.time(), 0.02) << "...and a pull does not move them";
+    EXPECT_DOUBLE_EQ(source.time(), 0.02);
+    mixer().set_rendering(Rendering::Device);
+    EXPECT_NEAR(pull(1, 1, 100)[0], 0.2f, 1e-6)
+        << "switched on, the renderer takes the game's state as it stands";
+}
+
+// Each change takes effect at the output frame of the game time it was made at, wherever the
+// pull's buffer begins; a late one catches up (main sounds) or plays whole (one-shots).
+TEST_F(MixerTest, TimedPullsPlaceChangesAtTheirGameTime) {
+    const double played = now();
+    source.set_clip(make_clip("slope", 1.0, 1000, 1, slope));
+    source.play();
+    std::vector<float> early = pull_timed(played - 0.010, 20, 1000);
+    EXPECT_EQ(early[9], 0.0f) << "nothing before the game time of play()";
+    EXPECT_NEAR(early[10], 0.0f, 1e-6);
+    EXPECT_NEAR(early[19], 0.009f, 1e-6) << "then the clip from its start";
+
+    t.step(5); // 0.1 s in, the game pauses the music
+    source.pause();
+    EXPECT_NEAR(pull_timed(played + 0.010, 88, 1000)[0], 0.010f, 1e-6);
+    std::vector<float> at = pull_timed(played + 0.098, 4, 1000);
+    EXPECT_NEAR(at[0], 0.098f, 1e-6);
+    EXPECT_NEAR(at[1], 0.099f, 1e-6);
+    EXPECT_EQ(at[3], 0.0f) << "faded out at the pause";
+
+    t.step(10);
+    EXPECT_EQ(pull_timed(played + 0.102, 201, 1000)[200], 0.0f);
+    source.resume();
+    auto click = make_clip("click", 0.005, 1000, 1, [](std::size_t, int) { return 0.5f; });
+    source.play_one_shot(click);
+    // The pull that follows starts 3 ms after the game time of the resume and the click.
+    std::vector<float> late = pull_timed(played + 0.303, 10, 1000);
+    EXPECT_NEAR(late[9], 0.100f + 0.003f + 0.009f, 1e-6)
+        << "the music picks up where the game has it now: no offset from the late pull";
+    EXPECT_NEAR(late[4], 0.5f + 0.107f, 1e-6) << "the click plays whole, late";
+    EXPECT_NEAR(late[5], 0.108f, 1e-6) << "and is over after its 5 frames";
+    EXPECT_EQ(mixer().render_stats().late_commands, 2u);
+}
+
+// Music paused and resumed many times while every change reaches the renderer a frame late:
+// each sample is still the clip frame the game's own position says, so no pause leaves an
+// offset behind.
+TEST_F(MixerTest, PausesAndResumesLeaveNoOffset) {
+    // A tenth of the slope, so ten seconds stay below full scale.
+    source.set_clip(make_clip("slope", 10.0, 1000, 1,
+                              [](std::size_t f, int) { return static_cast<float>(f) / 10000.0f; }));
+    source.play();
+    t.step();
+    int checked = 0;
+    for (int k = 0; k < 200; ++k) {
+        std::vector<float> frame = pull_timed(now(), 20, 1000);
+        if (source.is_playing()) {
+            EXPECT_NEAR(frame[10], static_cast<float>((source.time() + 0.010) / 10), 1e-6) << k;
+            ++checked;
+        }
+        if (k % 17 == 5) source.pause();
+        if (k % 17 == 11) source.resume();
+        t.step();
+    }
+    EXPECT_GT(checked, 100);
+}
+
+// The renderer is not pulled while the game makes more changes than the queue holds: once
+// pulled again it plays the game's state as it stands, not a stale or partial one.
+TEST_F(MixerTest, AFullQueueSendsTheWholeStateAgain) {
+    source.set_clip(make_clip("slope", 10.0, 1000, 1, slope));
+    for (int i = 0; i < 600; ++i) {
+        source.play();
+        source.pause();
+    }
+    source.resume();
+    t.step(5);
+    pull_timed(now(), 1, 1000); // what was queued
+    t.step();                   // the state again
+    std::vector<float> out = pull_timed(now(), 4, 1000);
+    EXPECT_NEAR(out[2], static_cast<float>(source.time() + 0.002), 1e-6) << "after the fade-in";
+    EXPECT_NEAR(out[3], static_cast<float>(source.time() + 0.003), 1e-6);
+    EXPECT_GT(source.time(), 0.1);
 }
 
 // The device thread pulls while game code plays, stops and fires one-shots.
@@ -147,4 +239,40 @@ TEST_F(MixerTest, PullsFromTheAudioThreadWhileTheGameChangesSources) {
     running = false;
     device.join();
     EXPECT_TRUE(in_range);
+}
+
+TEST(SpscQueue, KeepsOrderAndRefusesWhenFull) {
+    SpscQueue<int, 4> queue;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(queue.push(i));
+    EXPECT_FALSE(queue.push(4)) << "full";
+    EXPECT_EQ(queue.free_space(), 0u);
+    int out = -1;
+    ASSERT_TRUE(queue.pop(out));
+    EXPECT_EQ(out, 0);
+    EXPECT_TRUE(queue.push(4)) << "room again";
+    for (int expected = 1; expected <= 4; ++expected) {
+        ASSERT_NE(queue.front(), nullptr);
+        EXPECT_EQ(*queue.front(), expected);
+        queue.pop_front();
+    }
+    EXPECT_EQ(queue.front(), nullptr);
+
+    // Across threads, every item arrives once and in order.
+    SpscQueue<std::uint64_t, 64> shared;
+    constexpr std::uint64_t kItems = 200000;
+    std::thread producer([&] {
+        for (std::uint64_t i = 0; i < kItems;)
+            if (shared.push(i)) ++i;
+    });
+    std::uint64_t next = 0;
+    bool in_order = true;
+    while (next < kItems) {
+        std::uint64_t item = 0;
+        if (!shared.pop(item)) continue;
+        in_order = in_order && item == next;
+        ++next;
+    }
+    producer.join();
+    EXPECT_TRUE(in_order);
 }

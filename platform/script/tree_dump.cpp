@@ -1,4 +1,4 @@
-#include "platform/headless/tree_dump.h"
+#include "platform/script/tree_dump.h"
 
 #include "platform/ui/graphics.h"
 

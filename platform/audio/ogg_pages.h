@@ -1,0 +1,40 @@
+#pragma once
+// Checks the page structure of an Ogg file without decoding it: every page starts with its
+// capture pattern and carries a good checksum, nothing trails the last page, and every logical
+// stream that begins also ends. For decoders that do not check this themselves.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/result.h"
+
+namespace platform {
+
+struct OggPageSummary {
+    std::size_t pages = 0;
+    // Logical streams begun; more than one is a chained (or multiplexed) file.
+    std::size_t streams = 0;
+};
+
+// `where` names the bytes in errors ("corrupt data after byte N", "truncated: ...").
+Result<OggPageSummary> check_ogg_pages(std::string_view bytes, const std::string& where);
+
+// One page, as read from the bytes that hold it.
+struct OggPage {
+    std::size_t length = 0; // header and body
+    std::uint32_t serial = 0;
+    bool begins_stream = false;
+    bool ends_stream = false;
+    std::string_view lacing; // the segment table: packets end at a value under 255
+    std::string_view body;
+};
+
+enum class OggPageStatus { Whole, CutOff, Corrupt };
+
+// Reads the page at the start of `bytes` into `page`, its checksum checked: CutOff when the
+// bytes end inside it, Corrupt when they do not begin with a page.
+OggPageStatus read_ogg_page(std::string_view bytes, OggPage& page);
+
+} // namespace platform

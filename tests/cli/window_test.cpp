@@ -1,0 +1,379 @@
+// The game in a real window on a real X server (run under xvfb-run): scenes and popups drawn
+// where their elements are, a real mouse click doing what its button does, real key presses
+// judged on the board and opening the pause menu, a turn to landscape and back.
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/window_command.h"
+#include "gameplay/game_board_manager.h"
+#include "gameplay/note.h"
+#include "platform/desktop/logical_screen.h"
+#include "platform/render/png.h"
+#include "platform/ui/rect_transform.h"
+#include "tests/support/test_engine.h"
+
+extern char** environ;
+
+namespace {
+
+using platform::Error;
+using platform::ScriptRunner;
+using platform::Status;
+using platform::WindowFrames;
+
+namespace fs = std::filesystem;
+
+Status Xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0)
+        return Error{"cannot run xdotool"};
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return Error{"xdotool failed"};
+    return platform::Ok{};
+}
+
+// Pixels of the last frame, read at the window's pixel size.
+struct Picture {
+    platform::Texture pixels;
+    // The mean colour of a rectangle of window pixels (rows from the top), clipped.
+    std::array<double, 3> mean(int x0, int y0, int x1, int y1) const {
+        x0 = std::clamp(x0, 0, pixels.width), x1 = std::clamp(x1, 0, pixels.width);
+        y0 = std::clamp(y0, 0, pixels.height), y1 = std::clamp(y1, 0, pixels.height);
+        std::array<double, 3> sum{};
+        long n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x, ++n)
+                for (int c = 0; c < 3; ++c)
+                    sum[static_cast<std::size_t>(c)] +=
+                        pixels.rgb[(static_cast<std::size_t>(y) * pixels.width + x) * 3 + c];
+        for (double& s : sum)
+            s = n ? s / static_cast<double>(n) : 0;
+        return sum;
+    }
+    // Spread of the brightness in a rectangle (the whole picture by default): a blank frame
+    // has none, a text has much more than the panel behind it.
+    double spread(int x0 = 0, int y0 = 0, int x1 = 1 << 20, int y1 = 1 << 20) const {
+        x0 = std::clamp(x0, 0, pixels.width), x1 = std::clamp(x1, 0, pixels.width);
+        y0 = std::clamp(y0, 0, pixels.height), y1 = std::clamp(y1, 0, pixels.height);
+        double sum = 0, squares = 0;
+        long n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x, ++n) {
+                const std::uint8_t* p =
+                    &pixels.rgb[(static_cast<std::size_t>(y) * pixels.width + x) * 3];
+                double v = (p[0] + p[1] + p[2]) / 3.0;
+                sum += v;
+                squares += v * v;
+            }
+        if (n == 0) return 0;
+        double mean = sum / static_cast<double>(n);
+        return std::sqrt(std::max(0.0, squares / static_cast<double>(n) - mean * mean));
+    }
+};
+
+struct WindowCheck {
+    fs::path folder;
+    std::vector<long long> keyFrames; // frames in which a note's key went down
+    std::vector<NoteType> kinds;      // and the kinds of those notes
+    int shots = 0;
+
+    // The element's rectangle in window pixels, rows from the top.
+    static std::array<int, 4> PixelRect(WindowFrames& frames, const platform::Rect& screenRect) {
+        platform::RenderTarget target = frames.target();
+        platform::ScreenSize screen = frames.window().screen();
+        float sx = target.viewport.width / static_cast<float>(screen.width);
+        float sy = target.viewport.height / static_cast<float>(screen.height);
+        float top = static_cast<float>(target.height) - target.viewport.y;
+        return {static_cast<int>(target.viewport.x + screenRect.x * sx),
+                static_cast<int>(top - (screenRect.y + screenRect.height) * sy),
+                static_cast<int>(target.viewport.x + (screenRect.x + screenRect.width) * sx),
+                static_cast<int>(top - screenRect.y * sy)};
+    }
+
+    // Each element stands out from a band around it: drawn, and drawn where it is.
+    Status ExpectDrawn(const ScriptRunner::Arguments& paths, ScriptRunner& r,
+                       WindowFrames& frames) {
+        Picture shot{frames.draw_now()};
+        fs::path file = folder / ("shot" + std::to_string(++shots) + ".png");
+        (void)platform::write_png(file, shot.pixels);
+        if (shot.spread() < 8) return Error{"the frame is blank (" + file.string() + ")"};
+        for (const std::string& path : paths) {
+            platform::Object* element = r.engine().find_object(path);
+            auto* rect = element ? element->get_component<platform::RectTransform>() : nullptr;
+            if (!rect || !element->active_in_hierarchy())
+                return Error{"no element is shown at " + path};
+            auto [x0, y0, x1, y1] = PixelRect(frames, rect->screen_rect());
+            int band = std::max(4, (x1 - x0) / 6);
+            auto inside = shot.mean(x0 + 2, y0 + 2, x1 - 2, y1 - 2);
+            // Above and below the element, where its neighbours are least likely to touch it.
+            auto above = shot.mean(x0, y0 - band, x1, y0 - 1);
+            auto below = shot.mean(x0, y1 + 1, x1, y1 + band);
+            double difference = 0;
+            for (std::size_t c = 0; c < 3; ++c)
+                difference = std::max(difference, std::min(std::abs(inside[c] - above[c]),
+                                                           std::abs(inside[c] - below[c])));
+            // A text is ink on what is behind it: more spread inside than around.
+            double ink =
+                shot.spread(x0, y0, x1, y1) - std::max(shot.spread(x0, y0 - band, x1, y0 - 1),
+                                                       shot.spread(x0, y1 + 1, x1, y1 + band));
+            if (difference < 6 && ink < 10)
+                return Error{path + " does not stand out where it is (" + file.string() +
+                             ", pixels " + std::to_string(x0) + "," + std::to_string(y0) + " to " +
+                             std::to_string(x1) + "," + std::to_string(y1) + ")"};
+        }
+        return platform::Ok{};
+    }
+
+    // Presses the key of each of the next `count` notes as it reaches the line.
+    Status PlayNotes(long long count, ScriptRunner& r, WindowFrames& frames) {
+        std::string window = std::to_string(frames.window().x11_window());
+        float lastTime = -1;
+        long long keyUpFrame = -1;
+        for (long long played = 0, frame = 0; played < count || keyUpFrame >= 0; ++frame) {
+            if (frame > 3000) return Error{"the notes did not come"};
+            if (keyUpFrame >= 0 && frame >= keyUpFrame) {
+                if (auto ok = Xdotool({"keyup", "--window", window, "space"}); !ok) return ok;
+                keyUpFrame = -1;
+            }
+            GameBoardManager& board = GameBoardManager::Instance();
+            Note* front = board.FrontNote();
+            if (played < count && keyUpFrame < 0 && front &&
+                front->GetNoteData().time != lastTime) {
+                float ahead = board.GetNotePos(*front) / board.boardSpeed;
+                if (ahead <= 0.04f && ahead > -0.1f) {
+                    lastTime = front->GetNoteData().time;
+                    keyFrames.push_back(static_cast<long long>(r.engine().time().frame_count()));
+                    kinds.push_back(front->GetNoteType());
+                    ++played;
+                    const char* key = "space";
+                    switch (front->GetNoteType()) {
+                    case NoteType::Note_Slide_Left:
+                        key = "Left";
+                        break;
+                    case NoteType::Note_Slide_Right:
+                        key = "Right";
+                        break;
+                    case NoteType::Note_Slide_Both:
+                        key = "Up";
+                        break;
+                    case NoteType::Note_Touch_Long:
+                        keyUpFrame = frame + static_cast<long long>(
+                                                 front->GetNoteData().duration * 50.0f + 10);
+                        if (auto ok = Xdotool({"keydown", "--window", window, "space"}); !ok)
+                            return ok;
+                        key = nullptr;
+                        break;
+                    default:
+                        break;
+                    }
+                    if (key)
+                        if (auto ok = Xdotool({"key", "--window", window, key}); !ok) return ok;
+                }
+            }
+            if (auto ran = r.run_frames(1); !ran) return ran;
+        }
+        return platform::Ok{};
+    }
+
+    void Add(ScriptRunner& runner, WindowFrames& frames) {
+        runner.add_command("expect-drawn",
+                           [this, &frames](const ScriptRunner::Arguments& a, ScriptRunner& r) {
+                               return ExpectDrawn(a, r, frames);
+                           });
+        runner.add_command(
+            "x-click", [&frames](const ScriptRunner::Arguments& a, ScriptRunner& r) -> Status {
+                platform::Object* element = a.size() == 1 ? r.engine().find_object(a[0]) : nullptr;
+                auto* rect = element ? element->get_component<platform::RectTransform>() : nullptr;
+                if (!rect) return Error{"usage: x-click PATH (an element on screen)"};
+                platform::Vec2 at = platform::screen_to_window(
+                    rect->screen_center(), frames.window().window_size(), frames.window().screen());
+                return Xdotool({"mousemove", "--window",
+                                std::to_string(frames.window().x11_window()),
+                                std::to_string(std::lround(at.x)),
+                                std::to_string(std::lround(at.y)), "click", "1"});
+            });
+        runner.add_command("x-key",
+                           [&frames](const ScriptRunner::Arguments& a, ScriptRunner&) -> Status {
+                               if (a.size() != 1) return Error{"usage: x-key KEY"};
+                               return Xdotool({"key", "--window",
+                                               std::to_string(frames.window().x11_window()), a[0]});
+                           });
+        runner.add_command(
+            "x-play-notes",
+            [this, &frames](const ScriptRunner::Arguments& a, ScriptRunner& r) -> Status {
+                auto n = a.size() == 1
+                             ? ScriptRunner::parse_count(a[0], "N")
+                             : platform::Result<long long>(Error{"usage: x-play-notes N"});
+                if (!n) return n.error();
+                return PlayNotes(*n, r, frames);
+            });
+        // Resizes through the X server and waits until the game has the new screen.
+        runner.add_command(
+            "x-resize", [&frames](const ScriptRunner::Arguments& a, ScriptRunner& r) -> Status {
+                if (a.size() != 2) return Error{"usage: x-resize W H"};
+                platform::ScreenSize before = frames.window().window_size();
+                if (auto ok = Xdotool(
+                        {"windowsize", std::to_string(frames.window().x11_window()), a[0], a[1]});
+                    !ok)
+                    return ok;
+                std::string size = a[0] + "x" + a[1];
+                return r.run_until(
+                    [&frames, before] { return !(frames.window().window_size() == before); }, 100,
+                    "the window's resize to " + size);
+            });
+    }
+};
+
+std::vector<nlohmann::json> ReadTrace(const fs::path& file) {
+    std::vector<nlohmann::json> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(nlohmann::json::parse(line));
+    return lines;
+}
+
+constexpr const char* kPopups = "Managers/PopupManager/PopupCanvas/PopupParent";
+
+} // namespace
+
+TEST(Window, PlaysInARealWindowWithRealInput) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no X display (the test runs under xvfb-run)";
+    fs::path folder = tapline::testing::make_temp_folder("window");
+    fs::path data = folder / "data";
+    fs::create_directories(data);
+
+    // A player past the first run, made at headless speed: the window starts in the lobby.
+    std::string prepare = std::string(TAPLINE_BINARY_DIR) + "/cli/tapline headless --demo " +
+                          "--data-dir " + data.string() + " >/dev/null";
+    ASSERT_EQ(std::system(prepare.c_str()), 0);
+
+    const std::string popups = kPopups;
+    std::ofstream(folder / "script.txt")
+        << "until scene Lobby\n"
+           "frames 10\n"
+           "expect-drawn Canvas/Lobby/ButtonCalibration Canvas/Lobby/ButtonFreeJewel "
+           "Canvas/Lobby/Tabs\n"
+           "x-click Canvas/Lobby/ButtonCalibration\n"
+           "until scene SyncRhythm 300\n"
+           "frames 10\n"
+           "expect-drawn Canvas/ButtonConfirm\n"
+           "x-click Canvas/ButtonConfirm\n"
+           "until scene Lobby 300\n"
+           "play 0 0\n"
+           "frames 5\n"
+           "expect-drawn Canvas/ButtonGameMenu\n"
+           "x-play-notes 5\n"
+           "frames 15\n"
+           "x-key Escape\n"
+           "until popup PopupGameMenu 50\n"
+           "frames 25\n"
+           "expect-drawn " +
+               popups + "/PopupGameMenu/ButtonResume " + popups + "/PopupGameMenu/ButtonLobby " +
+               popups +
+               "/PopupGameMenu/TextKeys\n"
+               "x-resize 800 450\n"
+               "frames 5\n"
+               "expect-drawn " +
+               popups + "/PopupGameMenu/ButtonResume\n" +
+               "x-resize 450 800\n"
+               "frames 5\n"
+               "expect-drawn " +
+               popups + "/PopupGameMenu/ButtonResume\n";
+
+    CommonOptions common;
+    common.dataDir = data;
+    WindowCheck check;
+    check.folder = folder;
+    int code = RunWindow(
+        {"--script", (folder / "script.txt").string(), "--trace", (folder / "trace.jsonl").string(),
+         "--size", "450x800"},
+        common, WindowFallback::None,
+        [&check](ScriptRunner& runner, WindowFrames& frames) { check.Add(runner, frames); });
+    std::vector<nlohmann::json> trace = ReadTrace(folder / "trace.jsonl");
+    std::string errors;
+    for (const auto& line : trace)
+        if (line["event"] == "error") errors += line.dump() + "\n";
+    ASSERT_EQ(code, 0) << errors << "pictures in " << folder;
+
+    // The first song's first five notes are one of each kind, each played by its own key: each
+    // press was judged on the board, and none too late.
+    EXPECT_EQ(std::set<NoteType>(check.kinds.begin(), check.kinds.end()).size(), 5u);
+    std::vector<std::pair<long long, std::string>> judgements;
+    for (const auto& line : trace)
+        if (line["event"] == "judgement")
+            judgements.emplace_back(line["frame"].get<long long>(), line["type"]);
+    ASSERT_EQ(check.keyFrames.size(), 5u);
+    for (long long pressed : check.keyFrames) {
+        auto judged = std::find_if(judgements.begin(), judgements.end(),
+                                   [pressed](const auto& j) { return j.first >= pressed; });
+        ASSERT_NE(judged, judgements.end()) << "the key of frame " << pressed << " was not judged";
+        EXPECT_LE(judged->first - pressed, 10) << "frame " << pressed;
+        EXPECT_NE(judged->second, "Miss") << "frame " << pressed;
+    }
+    if (!std::getenv("TAPLINE_KEEP_PICTURES")) fs::remove_all(folder);
+}
+
+TEST(Window, FaultsEndTheRunWithAMessageAndExitOne) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no X display (the test runs under xvfb-run)";
+    fs::path folder = tapline::testing::make_temp_folder("window-faults");
+    std::ofstream(folder / "bad.txt") << "until scene Lobby\nwiggle\n";
+    std::ofstream(folder / "ok.txt") << "frames 1\n";
+    struct Case {
+        const char* name;
+        std::string environment, arguments;
+        const char* said;   // on stderr
+        const char* traced; // the trace's error message
+    };
+    const std::vector<Case> cases = {
+        {"no OpenGL ES 3 context", "MESA_GLES_VERSION_OVERRIDE=2.0", "--script ok.txt",
+         "libgl1-mesa-dri", nullptr},
+        {"a failing script command", "", "--script bad.txt", nullptr, "unknown command \"wiggle\""},
+        {"replays not yet watchable", "", "--watch some.replay", "--watch", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string command = "cd " + folder.string() + " && env SDL_AUDIODRIVER=dummy " +
+                              c.environment + " " + TAPLINE_BINARY_DIR + "/cli/tapline window " +
+                              c.arguments + " --trace trace.jsonl 2>err";
+        int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << "no crash";
+        EXPECT_NE(WEXITSTATUS(status), 0);
+        std::ifstream err(folder / "err");
+        std::string said((std::istreambuf_iterator<char>(err)), {});
+        if (c.said) {
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        }
+        if (c.traced) {
+            EXPECT_EQ(WEXITSTATUS(status), 1);
+            std::vector<nlohmann::json> trace = ReadTrace(folder / "trace.jsonl");
+            bool found = false;
+            for (const auto& line : trace)
+                if (line["event"] == "error" && line["line"] == 2 &&
+                    line["message"].get<std::string>().find(c.traced) != std::string::npos)
+                    found = true;
+            EXPECT_TRUE(found);
+        }
+    }
+    fs::remove_all(folder);
+}

@@ -1,0 +1,95 @@
+// The browser build's figures, for the report (not a test): download sizes, page load
+// to the title and to the lobby drawn in headless chromium, and the busiest game frame's time
+// in the browser against the desktop's benchmark of the same chart.
+//   node tests/web/measure.js [--loads N]
+// Needs build-web/ with bench.html (cmake --build build-web --target web_bench) and, for the
+// ratio, build/bench/tapline_bench.
+"use strict";
+const { execFileSync } = require("node:child_process");
+const fs = require("node:fs");
+const path = require("node:path");
+const zlib = require("node:zlib");
+const { GamePage, launch, serve } = require("./session");
+
+const root = path.resolve(__dirname, "../..");
+const site = process.env.TAPLINE_WEB_DIR || path.join(root, "build-web");
+const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+
+function sizes() {
+  const files = { code: ["tapline.js", "tapline.wasm"], data: ["assets.data", "assets.data.js"],
+                  music: ["music.data", "music.data.js"] };
+  const out = {};
+  for (const [group, names] of Object.entries(files)) {
+    let raw = 0, gzip = 0;
+    for (const name of names) {
+      const bytes = fs.readFileSync(path.join(site, name));
+      raw += bytes.length;
+      gzip += zlib.gzipSync(bytes).length;
+    }
+    out[group] = { raw, gzip };
+  }
+  const html = fs.statSync(path.join(site, "index.html")).size;
+  const without = out.code.raw + out.data.raw + html;
+  return { ...out, withoutMusicMB: without / 1e6, withMusicMB: (without + out.music.raw) / 1e6,
+           withoutMusicGzipMB: (out.code.gzip + out.data.gzip + html) / 1e6 };
+}
+
+async function loadTimes(browser, url, count) {
+  const title = [], lobby = [];
+  for (let i = 0; i < count; ++i) {
+    const game = await GamePage.open(browser, url); // a fresh profile each time: a first visit
+    const times = await game.page.evaluate(() => new Promise((resolve) => {
+      const seen = {};
+      const drawn = (name) => requestAnimationFrame(() => requestAnimationFrame(() => {
+        seen[name] = performance.now();
+        if (seen.Title && seen.Lobby) resolve(seen);
+      }));
+      for (const e of tapline.trace) if (e.event === "scene") drawn(e.name);
+      tapline.listeners.push((e) => { if (e.event === "scene") drawn(e.name); });
+    }));
+    title.push(times.Title);
+    lobby.push(times.Lobby);
+    await game.page.context().close();
+  }
+  return { titleDrawnMs: median(title), lobbyDrawnMs: median(lobby), runs: count };
+}
+
+async function browserFrame(browser, url) {
+  const page = await browser.newPage();
+  await page.goto(url + "bench.html");
+  await page.waitForFunction(() => window.taplineBench, null, { timeout: 300000, polling: 500 });
+  const result = await page.evaluate(() => window.taplineBench);
+  await page.close();
+  return result;
+}
+
+function nativeFrame() {
+  const bench = path.join(root, "build/bench/tapline_bench");
+  if (!fs.existsSync(bench)) return null;
+  const out = execFileSync(bench, ["--benchmark_filter=BM_RenderBusiestGameFrame",
+                                   "--benchmark_format=json"], { encoding: "utf8" });
+  const run = JSON.parse(out).benchmarks[0];
+  return { game_median_ms: run.game_frame_median_us / 1000, draw_median_ms: run.draw_median_us / 1000,
+           draw_p99_ms: run.draw_p99_us / 1000, draw_calls_max: run.draw_calls_max };
+}
+
+(async () => {
+  const loads = Number((process.argv.find((a) => a.startsWith("--loads=")) || "--loads=5").split("=")[1]);
+  const report = { sizes: sizes() };
+  const server = await serve({ isolated: true });
+  const browser = await launch();
+  try {
+    report.load = await loadTimes(browser, server.url, loads);
+    if (fs.existsSync(path.join(site, "bench.html"))) report.browserFrame = await browserFrame(browser, server.url);
+  } finally {
+    await browser.close();
+    server.stop();
+  }
+  report.nativeFrame = nativeFrame();
+  if (report.browserFrame && report.nativeFrame) {
+    const b = report.browserFrame, n = report.nativeFrame;
+    report.ratio = { game: b.game_median_ms / n.game_median_ms, draw: b.draw_median_ms / n.draw_median_ms,
+                     frame: b.frame_median_ms / (n.game_median_ms + n.draw_median_ms) };
+  }
+  console.log(JSON.stringify(report, null, 2));
+})();
