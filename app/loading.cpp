@@ -13,6 +13,10 @@ void Loading::ShowLoading(LoadingMessageType loadingType) {
             LocalizingStringManager::Instance().SetLangValue(*text, warningMessage[index], false);
     }
     if (!overlay || overlay->object().active_self()) return;
+    auto index = static_cast<std::size_t>(loadingType);
+    engine().trace("overlay", {{"op", "show"},
+                               {"message", index < warningMessage.size() ? warningMessage[index]
+                                                                         : std::string()}});
     loadingFadeCoroutine.stop();
     loadingFadeCoroutine = start_sequence(FadeInLoading());
 }
@@ -20,6 +24,7 @@ void Loading::ShowLoading(LoadingMessageType loadingType) {
 void Loading::HideLoading() {
     platform::CanvasGroup* overlay = loadingUI.get();
     if (!overlay || !overlay->object().active_self()) return;
+    engine().trace("overlay", {{"op", "hide"}});
     loadingFadeCoroutine.stop();
     loadingFadeCoroutine = start_sequence(FadeOutLoading());
 }

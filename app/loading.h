@@ -1,6 +1,8 @@
 #pragma once
 // A full-screen overlay with one line of text, shown while the player waits for something
-// they cannot hurry (a music download). It fades in and out in about 0.2 s.
+// they cannot hurry (a music download). It fades in and out in about 0.2 s. The trace has
+// `overlay` with `op` show (and the message's key) when a fade-in starts, hide when a fade-out
+// starts.
 
 #include <array>
 #include <string>

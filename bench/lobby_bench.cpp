@@ -1,13 +1,15 @@
 // Lobby: the whole lobby frame while its song list, holding a 10,000-song catalogue, scrolls by
 // one row per frame (so a row view is recycled and redrawn every frame), with the heap
-// allocations of those frames; the recycling scroll list alone with the plainest item view; and
-// the frame of a preview tap on a shipped song heard for the first time in the run.
+// allocations of those frames; the lobby opened anew and scrolled with a 100,000-song
+// catalogue; the recycling scroll list alone with the plainest item view; and the frame of a
+// preview tap on a shipped song heard for the first time in the run.
 //
 //   tapline_bench --benchmark_filter=Lobby --benchmark_min_time=2
 //
 // music_on_device/0: no song's music is on the device (a fresh install); /1: all of it is.
-// Counters: median_frame_us (median of the frames' wall times), allocs_per_frame, views (the
-// most row views that existed at once) against most_views (itemCountInContentRect).
+// Counters: median_frame_us (median of the frames' wall times), max_frame_us, frames_over_1ms,
+// allocs_per_frame, views (the most row views that existed at once) against most_views
+// (itemCountInContentRect).
 
 #include <benchmark/benchmark.h>
 
@@ -68,12 +70,15 @@ struct FrameMeter {
         auto end = std::chrono::steady_clock::now();
         micros.push_back(std::chrono::duration<double, std::micro>(end - begin).count());
     }
-    void report(benchmark::State& state) {
+    void report(benchmark::State& state, const std::string& prefix = "") {
         if (micros.empty()) return;
         auto middle = micros.begin() + static_cast<std::ptrdiff_t>(micros.size() / 2);
         std::nth_element(micros.begin(), middle, micros.end());
-        state.counters["median_frame_us"] = *middle;
-        state.counters["allocs_per_frame"] =
+        state.counters[prefix + "median_frame_us"] = *middle;
+        state.counters[prefix + "max_frame_us"] = *std::max_element(micros.begin(), micros.end());
+        state.counters[prefix + "frames_over_1ms"] = static_cast<double>(
+            std::count_if(micros.begin(), micros.end(), [](double us) { return us > 1000; }));
+        state.counters[prefix + "allocs_per_frame"] =
             static_cast<double>(allocations) / static_cast<double>(micros.size());
     }
 };
@@ -92,7 +97,10 @@ struct LobbyRig {
     FrameInput input;
     SongListScroll* list = nullptr;
 
-    explicit LobbyRig(MusicOnDevice music, Catalogue catalogue = Catalogue::Bench) {
+    // With `opening`, the catalogue is in place before the first lobby, and the frames of the
+    // change into it (and the 100 after) are measured there.
+    explicit LobbyRig(MusicOnDevice music, Catalogue catalogue = Catalogue::Bench,
+                      int songs = kSongs, FrameMeter* opening = nullptr) {
         EngineConfig config;
         config.assets_folder = std::filesystem::path(TAPLINE_SOURCE_DIR) / "assets";
         config.extra_asset_folders = {std::filesystem::path(TAPLINE_BINARY_DIR) / "generated"};
@@ -102,14 +110,12 @@ struct LobbyRig {
         engine = std::make_unique<Engine>(std::move(device), config);
         install_local_services(*engine);
         if (!StartApplication(*engine)) return;
-        for (int i = 0; i < 2000 && !InLobby(); ++i)
-            frame();
-        PopupManager::Instance().CloseAllPopup(); // the first-run tutorial
+        if (!opening) EnterLobby(nullptr);
         if (catalogue == Catalogue::Shipped) return;
 
         SongSheet sheet;
         LocalizingStringManager& texts = LocalizingStringManager::Instance();
-        for (int id = 0; id < kSongs; ++id) {
+        for (int id = 0; id < songs; ++id) {
             SongSheetData row;
             row.id = id;
             row.name = "BenchSong" + std::to_string(id);
@@ -126,10 +132,27 @@ struct LobbyRig {
             for (auto& song : GameDataManager::Instance().songDataList)
                 song->songClip = clip;
         }
+        if (opening) {
+            // Shipped music is loaded on its first play, a cost of its own that does not grow
+            // with the catalogue: it is paid here, before.
+            std::vector<std::string> shipped;
+            for (const auto& [name, path] : MusicList::Instance().listMusicPath)
+                shipped.push_back(name);
+            for (const std::string& name : shipped)
+                (void)MusicList::Instance().GetMusic(name);
+            EnterLobby(opening);
+        }
         if (Object* view = engine->find_object("Canvas/Lobby/SongList"))
             list = view->get_component<SongListScroll>();
-        if (list) list->SetAllSongScroll();
+        if (list && !opening) list->SetAllSongScroll();
         frame();
+    }
+    void EnterLobby(FrameMeter* meter) {
+        for (int i = 0; i < 2000 && !InLobby(); ++i)
+            meter ? meter->frame([&] { frame(); }) : frame();
+        for (int i = 0; meter && i < 100; ++i)
+            meter->frame([&] { frame(); });
+        PopupManager::Instance().CloseAllPopup(); // the first-run tutorial
     }
     ~LobbyRig() {
         engine.reset();
@@ -191,6 +214,42 @@ void BM_LobbySongListScroll(benchmark::State& state) {
     state.counters["songs"] = rig.list->DataCount();
 }
 BENCHMARK(BM_LobbySongListScroll)->ArgName("music_on_device")->Arg(0)->Arg(1);
+
+// A 100,000-song catalogue on a fresh install: the first lobby of the run ("first_" counters:
+// the change from the title into it and the 100 frames after, the shipped music decoded
+// before), the lobby opened again ("open_"), and its list scrolled by a row a frame
+// ("scroll_").
+void BM_LobbyLargeCatalogue(benchmark::State& state) {
+    constexpr int kLargeCatalogue = 100000;
+    FrameMeter first(state), opening(state), scrolling(state);
+    LobbyRig rig(MusicOnDevice::No, Catalogue::Bench, kLargeCatalogue, &first);
+    if (!rig.list) {
+        state.SkipWithError("no lobby song list");
+        return;
+    }
+    for (auto _ : state) {
+        SceneControlManager::Instance().LoadSceneAsync(SceneType::Lobby, LoadingType::Fade_Default,
+                                                       0);
+        for (int i = 0; i < 2000; ++i) {
+            opening.frame([&] { rig.frame(); });
+            if (i > 0 && rig.InLobby()) break;
+        }
+        for (int i = 0; i < 100; ++i) // the frames right after the change
+            opening.frame([&] { rig.frame(); });
+        rig.list =
+            rig.engine->find_object("Canvas/Lobby/SongList")->get_component<SongListScroll>();
+        RowStepper stepper(*rig.list);
+        for (int i = 0; i < 3000; ++i) {
+            stepper.step();
+            scrolling.frame([&] { rig.frame(); });
+        }
+    }
+    first.report(state, "first_");
+    opening.report(state, "open_");
+    scrolling.report(state, "scroll_");
+    state.counters["songs"] = rig.list->DataCount();
+}
+BENCHMARK(BM_LobbyLargeCatalogue)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The list machinery alone: a plain engine, the lobby's list geometry, an item that only keeps
 // its number.

@@ -1,5 +1,7 @@
 // The `tapline` executable: plays the game, or runs one of the tool commands.
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -17,6 +19,7 @@
 #include "cli/replay_command.h"
 #include "cli/service_commands.h"
 #include "cli/simulate.h"
+#include "cli/soak.h"
 #include "cli/window_command.h"
 #include "platform/audio/offline_recorder.h"
 #include "platform/headless/headless_device.h"
@@ -30,16 +33,19 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tapline [window|headless|check-chart|simulate|replay] [options]\n"
+    "usage: tapline [window|headless|check-chart|simulate|replay|soak] [options]\n"
     "  tapline                       play in a window (the headless demo without a display)\n"
     "  tapline window [--script FILE|-] [--size WxH] [--screen WxH] [--trace FILE]\n"
     "                 [--audio-out FILE.wav] [--watch REPLAY]\n"
     "  tapline headless [--script FILE|-] [--demo] [--screen WxH] [--fps N] [--max-frames N]\n"
-    "                   [--audio-out FILE.wav]\n"
+    "                   [--audio-out FILE.wav] [--timeout SECONDS]   (SECONDS: the wall-clock\n"
+    "                   limit of the run)\n"
     "  tapline check-chart FILE...    check note charts\n"
     "  tapline simulate --chart CHART.json --track N (--replay REPLAY.json | --autoplay)\n"
     "                   [--cleared-before]   play one game and print its result as JSON\n"
     "  tapline replay FILE [--chart CHART.json]   re-play a recorded game and check its result\n"
+    "  tapline soak [--games N]       many games of random input in one process; checks the\n"
+    "                                 record after every save, samples memory after every game\n"
     "common options: --data-dir DIR --assets DIR --language en|ko --settings FILE --seed N\n";
 
 int BadArguments(const std::string& message) {
@@ -94,6 +100,14 @@ int RunHeadless(std::vector<std::string> args, const CommonOptions& common) {
                 h <= 0)
                 return BadArguments("--screen takes WxH, for example 720x1280");
             screen = {w, h};
+        } else if (arg == "--timeout") {
+            auto v = value();
+            auto seconds = v ? platform::ScriptRunner::parse_number(*v, arg)
+                             : platform::Result<float>(platform::Error{arg + " needs a value"});
+            if (!seconds || *seconds <= 0 || *seconds > 1e6f)
+                return BadArguments("--timeout takes a number of seconds above 0");
+            runOptions.timeout = std::chrono::milliseconds(
+                static_cast<long long>(std::ceil(static_cast<double>(*seconds) * 1000)));
         } else if (arg == "--fps" || arg == "--max-frames") {
             auto v = value();
             auto n = v ? platform::ScriptRunner::parse_count(*v, arg)
@@ -170,6 +184,7 @@ int main(int argc, char** argv) {
     if (command == "headless") return RunHeadless(args, *common);
     if (command == "simulate") return RunSimulate(args, *common);
     if (command == "replay") return RunReplay(args, *common);
+    if (command == "soak") return RunSoakCommand(args, *common);
     if (command == "window") return RunWindow(args, *common);
     if (command == "check-chart") return tapline::run_check_chart(args, std::cout, std::cerr);
     if (command == "--version" || command == "version") {

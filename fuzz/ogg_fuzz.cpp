@@ -1,13 +1,15 @@
 // Ogg files as the music cache holds them, through both decoders behind the public API: the
 // desktop's (short sounds decoded whole when loaded, music streamed as it plays) and the
-// browser's. Any bytes give a clip or an error naming the file; a stream reads and seeks
-// within its length.
+// browser's, and the quick check a download passes before it enters the cache. Any bytes give a
+// clip or an error naming the file; a stream reads and seeks within its length.
 
 #include <algorithm>
+#include <fstream>
 #include <vector>
 
 #include "fuzz_support.h"
 #include "platform/audio/ogg_decoder.h"
+#include "platform/audio/ogg_probe.h"
 #include "platform/audio/stb_vorbis_stream.h"
 
 namespace {
@@ -64,6 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const platform::AudioClip& decoded = **clip;
         FUZZ_CHECK(decoded.samples().size() ==
                    decoded.frame_count() * static_cast<std::size_t>(decoded.channels()));
+    }
+
+    const auto file = fuzz::scratch_folder() / "cached.ogg";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    if (auto probed = platform::probe_ogg_vorbis(file, kWhere)) {
+        FUZZ_CHECK(probed->channels > 0 && probed->sample_rate > 0 && probed->bytes == size);
+    } else {
+        FUZZ_CHECK(names_the_file(probed.error()));
     }
 
     if (auto browser = platform::StbVorbisStream::open(bytes, kWhere)) {

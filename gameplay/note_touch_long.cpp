@@ -94,14 +94,23 @@ void Note_TouchLong::DestoryEffect() {
 }
 
 // Going back to the pool returns the effect too. When the scene is torn down instead (the
-// object is still active), the effect goes with the scene and must not be moved mid-teardown.
+// object is still active), an effect in that scene goes with it and must not be moved
+// mid-teardown; one the pool handed out lives in the pool's own scene and would stay lit.
 void Note_TouchLong::on_disable() {
     if (object().active_in_hierarchy())
-        clearEffect.reset();
+        LetGoOfEffect();
     else
         DestoryEffect();
 }
 
 void Note_TouchLong::on_destroy() {
-    clearEffect.reset();
+    LetGoOfEffect();
+}
+
+void Note_TouchLong::LetGoOfEffect() {
+    const platform::Object* effect = clearEffect.get();
+    if (effect && effect->scene() != object().scene())
+        DestoryEffect();
+    else
+        clearEffect.reset();
 }

@@ -33,6 +33,7 @@ protected:
     void on_destroy() override;
 
 private:
+    void LetGoOfEffect();
     float BodyHeight() const;
     float HeldHeight() const;
 };

@@ -375,23 +375,41 @@ void Engine::run_frame(FrameInput& input, double time_step) {
         }
     }
     drain_posts();
+    if (m_pause_requested != m_paused) {
+        m_paused = m_pause_requested;
+        trace("pause", {{"op", m_paused ? "begin" : "end"}});
+    }
 
-    // 2. Time. The clock is a frame count times the step, so it does not drift.
+    // 2. Time. The clocks are frame counts times the step, so they do not drift.
     if (m_first_frame) {
         m_first_frame = false;
         m_time.m_base_frame = 0;
         m_time.m_base_time = 0;
+        m_time.m_unscaled_base_frame = 0;
+        m_time.m_unscaled_base_time = 0;
     } else {
         ++m_time.m_frame;
         if (time_step != m_time.m_step) {
             m_time.m_base_time = m_time.m_time;
             m_time.m_base_frame = m_time.m_frame - 1;
+            m_time.m_paused_since_base = 0;
+            m_time.m_unscaled_base_time = m_time.m_unscaled_time;
+            m_time.m_unscaled_base_frame = m_time.m_frame - 1;
         }
+        if (m_paused) ++m_time.m_paused_since_base;
+    }
+    m_time.m_step = time_step;
+    m_time.m_unscaled_time =
+        m_time.m_unscaled_base_time +
+        static_cast<double>(m_time.m_frame - m_time.m_unscaled_base_frame) * time_step;
+    m_time.m_time = m_time.m_base_time + static_cast<double>(m_time.m_frame - m_time.m_base_frame -
+                                                             m_time.m_paused_since_base) *
+                                             time_step;
+    if (m_paused) {
+        run_paused_frame();
+        return;
     }
     m_time.m_delta_time = dt;
-    m_time.m_step = time_step;
-    m_time.m_time =
-        m_time.m_base_time + static_cast<double>(m_time.m_frame - m_time.m_base_frame) * time_step;
     m_scheduler.begin_frame(m_time.m_frame, m_time.m_time);
     for (std::size_t m = 0; m < m_modules.size(); ++m)
         m_modules[m]->after_time_advance(dt);
@@ -419,6 +437,16 @@ void Engine::run_frame(FrameInput& input, double time_step) {
     // 9. Removals and scene loads.
     remove_destroyed();
     perform_scene_change();
+}
+
+void Engine::run_paused_frame() {
+    for (std::size_t m = 0; m < m_modules.size(); ++m)
+        m_modules[m]->pointer_events();
+    for (std::size_t m = 0; m < m_modules.size(); ++m)
+        m_modules[m]->paused_step();
+    for (std::size_t m = 0; m < m_modules.size(); ++m)
+        m_modules[m]->render();
+    remove_destroyed();
 }
 
 } // namespace platform

@@ -13,7 +13,15 @@
 //   7. render (modules' render step; desktop only)
 //   8. sequences waiting for the end of the frame resume
 //   9. destroyed objects are removed; a scene load takes place
+//
+// While the application is paused (a full-screen ad covers it, as a phone pauses it) frames go
+// on for the backend, but the game stands still: game time holds, and steps 2 to 6 and 8 are
+// left out except that the UI's pointer events (the touches go to whatever covers the game)
+// and the modules' paused step run; the frame renders and objects destroyed meanwhile go, but
+// a scene load waits. Posts are drained as ever. A change of the paused state takes effect at
+// the start of the next frame.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -49,8 +57,11 @@ struct EngineConfig {
 
 class Time {
 public:
-    // Game time of this frame in seconds, kept exactly (a frame count times the step).
+    // Game time of this frame in seconds, kept exactly (a frame count times the step). It
+    // holds while the application is paused.
     double time() const { return m_time; }
+    // The same clock counting paused frames too: for what runs while the game is paused.
+    double unscaled_time() const { return m_unscaled_time; }
     // This frame's time step as game code reads it.
     float delta_time() const { return m_delta_time; }
     float fixed_delta_time() const { return m_fixed_delta_time; }
@@ -62,6 +73,10 @@ private:
     double m_time = 0;
     double m_base_time = 0;
     std::uint64_t m_base_frame = 0;
+    std::uint64_t m_paused_since_base = 0; // paused frames since m_base_frame
+    double m_unscaled_time = 0;
+    double m_unscaled_base_time = 0;
+    std::uint64_t m_unscaled_base_frame = 0;
     float m_delta_time = 0.02f;
     double m_step = 0.02;
     float m_fixed_delta_time = 0.02f;
@@ -79,9 +94,17 @@ public:
     virtual void animate(float /*dt*/) {}
     virtual void render() {}
     virtual void before_scene_change() {}
+    // Once a frame while the application is paused, after the pointer events.
+    virtual void paused_step() {}
     // Finish background work now, so its results land in a fixed frame. Deterministic runs
     // (the headless backend) call it before every frame; the desktop never does.
     virtual void settle() {}
+    // The same, giving up at `deadline`: false when work was still running then. Modules whose
+    // work may take long (downloads) bound it; the others settle as above.
+    virtual bool settle_until(std::chrono::steady_clock::time_point /*deadline*/) {
+        settle();
+        return true;
+    }
 };
 
 enum class ApplicationEvent { Background, Foreground, Quit };
@@ -193,6 +216,9 @@ public:
     FrameInputHook* frame_input_hook() const { return m_frame_input_hook; }
     // Game code: ask the application to quit (its quit handlers run in the next frame).
     void quit();
+    // Pauses or resumes the application from the next frame on (see the frame order above).
+    void set_paused(bool paused) { m_pause_requested = paused; }
+    bool paused() const { return m_paused; }
     void open_url(const std::string& address);
 
     void trace(std::string_view event, const nlohmann::ordered_json& fields);
@@ -202,6 +228,12 @@ public:
     void settle_background_work() {
         for (std::size_t m = 0; m < m_modules.size(); ++m)
             m_modules[m]->settle();
+    }
+    // Every module's settle_until(deadline); false when one gave up at the deadline.
+    bool settle_background_work(std::chrono::steady_clock::time_point deadline) {
+        for (std::size_t m = 0; m < m_modules.size(); ++m)
+            if (!m_modules[m]->settle_until(deadline)) return false;
+        return true;
     }
     // Runs one whole frame with this input and time step.
     // The step is exact (1/fps); game code reads it as a 32-bit float.
@@ -222,6 +254,7 @@ private:
     void drain_posts();
     void run_fixed_steps();
     void run_starts_and_updates();
+    void run_paused_frame();
     void remove_destroyed();
     void perform_scene_change();
     void activate_scene(const std::string& name);
@@ -263,6 +296,8 @@ private:
     bool m_quit_done = false;
     bool m_first_frame = true;
     FrameInputHook* m_frame_input_hook = nullptr;
+    bool m_paused = false;
+    bool m_pause_requested = false;
     Engine* m_previous_current = nullptr;
 };
 

@@ -18,39 +18,59 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string errno_text() {
-    return std::strerror(errno);
+// The message of the failed call's errno, which is kept in `number` before anything else can
+// change it.
+Error os_error(const std::string& what, int& number) {
+    number = errno;
+    return Error{what + ": " + std::strerror(number)};
 }
 
-Status sync_folder(const fs::path& folder) {
+Status sync_folder(const fs::path& folder, int& number) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return Error{folder.string() + ": cannot open folder: " + errno_text()};
-    int rc = ::fsync(fd);
+    if (fd < 0) return os_error(folder.string() + ": cannot open folder", number);
+    if (::fsync(fd) != 0) {
+        Error error = os_error(folder.string() + ": cannot flush folder", number);
+        ::close(fd);
+        return error;
+    }
     ::close(fd);
-    if (rc != 0) return Error{folder.string() + ": cannot flush folder: " + errno_text()};
     return Ok{};
 }
 
-Status write_and_sync(const fs::path& file, std::string_view content) {
+SaveProblem problem_of(int error_number) {
+    switch (error_number) {
+    case ENOSPC:
+    case EDQUOT:
+        return SaveProblem::NoSpace;
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        return SaveProblem::NotWritable;
+    default:
+        return SaveProblem::Other;
+    }
+}
+
+Status write_and_sync(const fs::path& file, std::string_view content, int& number) {
     int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return Error{file.string() + ": cannot create: " + errno_text()};
+    if (fd < 0) return os_error(file.string() + ": cannot create", number);
     std::size_t written = 0;
     while (written < content.size()) {
         ssize_t n = ::write(fd, content.data() + written, content.size() - written);
         if (n < 0) {
             if (errno == EINTR) continue;
-            std::string reason = errno_text();
+            Error error = os_error(file.string() + ": write failed", number);
             ::close(fd);
-            return Error{file.string() + ": write failed: " + reason};
+            return error;
         }
         written += static_cast<std::size_t>(n);
     }
     if (::fsync(fd) != 0) {
-        std::string reason = errno_text();
+        Error error = os_error(file.string() + ": cannot flush", number);
         ::close(fd);
-        return Error{file.string() + ": cannot flush: " + reason};
+        return error;
     }
-    if (::close(fd) != 0) return Error{file.string() + ": close failed: " + errno_text()};
+    if (::close(fd) != 0) return os_error(file.string() + ": close failed", number);
     return Ok{};
 }
 
@@ -60,15 +80,17 @@ fs::path with_suffix(const fs::path& file, std::string_view suffix) {
 
 } // namespace
 
-Status write_file_atomically(const fs::path& file, std::string_view content) {
+Status write_file_atomically(const fs::path& file, std::string_view content, SaveProblem* problem) {
     fs::path temporary = with_suffix(file, ".tmp");
-    if (auto ok = write_and_sync(temporary, content); !ok) return ok;
-    if (::rename(temporary.c_str(), file.c_str()) != 0) {
-        std::string reason = errno_text();
-        ::unlink(temporary.c_str());
-        return Error{file.string() + ": cannot replace: " + reason};
-    }
-    return sync_folder(file.parent_path());
+    int number = 0;
+    Status status = write_and_sync(temporary, content, number);
+    if (status && ::rename(temporary.c_str(), file.c_str()) != 0)
+        status = os_error(file.string() + ": cannot replace", number);
+    // A full disk must not keep a half-written copy.
+    if (!status) ::unlink(temporary.c_str());
+    if (status) status = sync_folder(file.parent_path(), number);
+    if (problem) *problem = status ? SaveProblem::None : problem_of(number);
+    return status;
 }
 
 Preferences::Preferences(fs::path folder) : m_folder(std::move(folder)) {
@@ -156,11 +178,13 @@ Status Preferences::save() {
     if (fs::exists(m_file, ec)) {
         auto current = read_file(m_file);
         if (current && parse_json(*current, m_file.string())) {
-            if (auto ok = write_file_atomically(with_suffix(m_file, ".prev"), *current); !ok)
+            if (auto ok =
+                    write_file_atomically(with_suffix(m_file, ".prev"), *current, &m_save_problem);
+                !ok)
                 return ok;
         }
     }
-    return write_file_atomically(m_file, content);
+    return write_file_atomically(m_file, content, &m_save_problem);
 }
 
 } // namespace platform

@@ -15,6 +15,9 @@
 
 namespace platform {
 
+// Why a save failed, as far as a person can act on it.
+enum class SaveProblem { None, NoSpace, NotWritable, Other };
+
 class Preferences {
 public:
     // Reads the store in `folder` (created if missing). Problems met while reading are kept in
@@ -31,7 +34,11 @@ public:
     void delete_key(std::string_view key);
     void delete_all();
 
+    // A failed save leaves the store's files as they were and no temporary file behind; the
+    // values stay in memory for the next try.
     Status save();
+    // What stopped the last save(); None after one that succeeded.
+    SaveProblem last_save_problem() const { return m_save_problem; }
 
     const std::filesystem::path& file() const { return m_file; }
     const std::string& load_warnings() const { return m_load_warnings; }
@@ -46,10 +53,13 @@ private:
     std::filesystem::path m_file;
     nlohmann::ordered_json m_values = nlohmann::ordered_json::object();
     std::string m_load_warnings;
+    SaveProblem m_save_problem = SaveProblem::None;
 };
 
 // Writes `content` to `file` so that a crash leaves either the old or the new file whole:
-// temporary file, flush to disk, rename, flush of the folder.
-Status write_file_atomically(const std::filesystem::path& file, std::string_view content);
+// temporary file, flush to disk, rename, flush of the folder. On failure the temporary file is
+// removed and, when `problem` is given, it says why.
+Status write_file_atomically(const std::filesystem::path& file, std::string_view content,
+                             SaveProblem* problem = nullptr);
 
 } // namespace platform

@@ -1,12 +1,13 @@
 #pragma once
-// What the player store asks of the subsystems built on top of it: the song catalogue and the
-// on-screen jewel counter. The store cannot link them (they read the store themselves), so the
-// game's set-up installs an implementation that forwards to GameDataManager, UIManager and
-// JewelEffect. This default knows no songs and shows nothing.
+// What the player store asks of the subsystems built on top of it: the song catalogue, the
+// on-screen jewel counter and the warning popup. The store cannot link them (they read the store
+// themselves), so the game's set-up installs an implementation that forwards to GameDataManager,
+// UIManager and JewelEffect. This default knows no songs and shows nothing.
 
 #include <limits>
 
 #include "platform/math.h"
+#include "platform/preferences.h"
 
 // How one catalogue song is unlocked: a free song opens at its first test; any other needs
 // `price` unlock points (jewels for a jewel song, rewarded ads for an ad song).
@@ -29,4 +30,7 @@ public:
     // `delay` seconds, counting it up as they land (JewelEffect.PlayJewelEffect).
     virtual void PlayJewelEffect(int /*jewelCount*/, platform::Vec2 /*startPos*/, float /*delay*/) {
     }
+    // Tells the player that progress cannot be saved, and why (the warning popup); false when
+    // it cannot be shown now (a scene change would close it at once), so it is asked again.
+    virtual bool TellSaveFailed(platform::SaveProblem /*problem*/) { return true; }
 };

@@ -37,8 +37,11 @@ void PlayerDataManager::SaveUserData() {
     if (auto saved = store.save(); !saved) {
         std::cerr << "warning: the player record was not saved: " << saved.error().message << '\n';
         engine().trace("save_failed", {{"message", saved.error().message}});
+        if (!m_toldSaveProblem) m_untoldSaveProblem = store.last_save_problem();
         return;
     }
+    m_toldSaveProblem = false;
+    m_untoldSaveProblem = platform::SaveProblem::None;
     engine().trace("save");
 }
 
@@ -55,6 +58,13 @@ void PlayerDataManager::PutRecordBack() {
     sessionPlayCount = m_keptSessionPlayCount;
     m_links->SetJewelText(userData.jewel);
     jewelChangeEvent.emit(userData.jewel);
+}
+
+void PlayerDataManager::update() {
+    if (m_untoldSaveProblem == platform::SaveProblem::None) return;
+    if (!m_links->TellSaveFailed(m_untoldSaveProblem)) return;
+    m_untoldSaveProblem = platform::SaveProblem::None;
+    m_toldSaveProblem = true;
 }
 
 void PlayerDataManager::SetSoundDelay(float delay) {
@@ -150,4 +160,9 @@ bool PlayerDataManager::IsEqualCurrentVersion(int versionNumber) const {
 
 void PlayerDataManager::SetLinks(std::unique_ptr<PlayerDataLinks> links) {
     m_links = links ? std::move(links) : std::make_unique<PlayerDataLinks>();
+    GrowSongRecords();
+}
+
+void PlayerDataManager::GrowSongRecords() {
+    SongRecords();
 }

@@ -31,6 +31,8 @@ public:
     // earlier copy with other text moves the new one to "UserData.corrupt.2", ".3", ...
     void LoadUserData();
     // Writes the record to the store and the store to disk; only the registered instance does.
+    // A save that fails keeps the record in memory for the next save point and tells the
+    // player once (until a save succeeds again).
     void SaveUserData();
 
     float GetSoundDelay() const { return userData.soundDelay; }
@@ -81,10 +83,14 @@ public:
 
     // The catalogue and the jewel counter; null puts back the default, which knows neither.
     void SetLinks(std::unique_ptr<PlayerDataLinks> links);
+    // Gives every catalogue song its record now (a new catalogue, the links installed), so a
+    // large catalogue does not grow the list in the middle of the lobby's first frames.
+    void GrowSongRecords();
     PlayerDataLinks& Links() { return *m_links; }
 
 protected:
     void awake() override;
+    void update() override;
     void on_application_background() override { SaveUserData(); }
     void on_application_quit() override { SaveUserData(); }
 
@@ -97,4 +103,7 @@ private:
     SongUserData m_noSong; // answered for an id below 0, so such a call changes nothing stored
     std::optional<UserData> m_kept;
     int m_keptSessionPlayCount = 0;
+    // A failed save the player has not been told of yet, and whether they were told.
+    platform::SaveProblem m_untoldSaveProblem = platform::SaveProblem::None;
+    bool m_toldSaveProblem = false;
 };

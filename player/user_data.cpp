@@ -24,8 +24,9 @@ double shortest_decimal(float value) {
 } // namespace
 
 std::vector<SongUserData>& UserData::SongUserData(int catalogueSongCount) {
-    while (static_cast<int>(songUserData.size()) < catalogueSongCount)
-        songUserData.emplace_back();
+    // At once, not one record at a time: a large catalogue grows it by many thousands.
+    if (static_cast<int>(songUserData.size()) < catalogueSongCount)
+        songUserData.resize(static_cast<std::size_t>(catalogueSongCount));
     return songUserData;
 }
 

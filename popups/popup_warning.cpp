@@ -10,6 +10,21 @@ void PopupWarning::SetData(WarningMessageType warningType) {
     LocalizingStringManager::Instance().SetLangValue(*text, warningMessage[index], false);
 }
 
+void PopupWarning::SetData(WarningMessageType warningType, const std::string& reasonKey) {
+    auto index = static_cast<std::size_t>(warningType);
+    platform::Text* text = textWarning.get();
+    if (!text || index >= warningMessage.size()) return;
+    LocalizingStringManager& texts = LocalizingStringManager::Instance();
+    texts.SetLangValueParam(*text, warningMessage[index], texts.GetLangValue(reasonKey), false);
+}
+
+PopupWarning* OpenWarning(WarningMessageType warningType, const std::string& reasonKey) {
+    auto* warning = dynamic_cast<PopupWarning*>(
+        PopupManager::Instance().Open(PopupType::PopupWarning, nullptr));
+    if (warning) warning->SetData(warningType, reasonKey);
+    return warning;
+}
+
 PopupWarning* OpenWarning(WarningMessageType warningType) {
     auto* warning = dynamic_cast<PopupWarning*>(
         PopupManager::Instance().Open(PopupType::PopupWarning, nullptr));

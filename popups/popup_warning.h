@@ -13,19 +13,25 @@ enum class WarningMessageType : std::int32_t {
     Fail_Download_Music = 2,
     // A song whose chart is broken cannot be played.
     Chart_Not_Playable = 3,
+    // The player record cannot be written; the text gives the reason (see SetData).
+    Fail_Save_Progress = 4,
 };
 
 // A message and a close button; it has no action of its own.
 class PopupWarning : public Popup {
 public:
-    std::array<std::string, 4> warningMessage{
+    std::array<std::string, 5> warningMessage{
         "Popup_Warning_Not_Enough_Jewel", "Popup_Warning_Ads_Not_Loaded",
-        "Popup_Warning_Fail_Download_Music", "Popup_Warning_Chart_Not_Playable"};
+        "Popup_Warning_Fail_Download_Music", "Popup_Warning_Chart_Not_Playable",
+        "Popup_Warning_Fail_Save_Progress"};
     platform::Handle<platform::Text> textWarning;
 
     void SetData(WarningMessageType warningType);
+    // A message with a "{0}" in its text, filled with the text of `reasonKey`.
+    void SetData(WarningMessageType warningType, const std::string& reasonKey);
 };
 
 // Opens the warning popup with `warningType`; the usual way every Part reports a failure the
 // player must know of.
 PopupWarning* OpenWarning(WarningMessageType warningType);
+PopupWarning* OpenWarning(WarningMessageType warningType, const std::string& reasonKey);

@@ -121,6 +121,7 @@ bool AdMobManager::ShowRewardAd(std::function<void()> rewardCallback) {
         // A replay says what the network answered; no real video is shown.
         if (replays.TakeAdAnswer(AdAnswer::RewardedShown)) {
             callback = std::move(rewardCallback);
+            isShowingRewardAd = true;
             return true;
         }
         (void)replays.TakeAdAnswer(AdAnswer::RewardedNotLoaded);
@@ -131,6 +132,7 @@ bool AdMobManager::ShowRewardAd(std::function<void()> rewardCallback) {
     replays.NoteAdAnswer(loaded ? AdAnswer::RewardedShown : AdAnswer::RewardedNotLoaded);
     if (loaded) {
         callback = std::move(rewardCallback);
+        isShowingRewardAd = true;
         rewardBasedVideoAd->show();
         return true;
     }
@@ -148,7 +150,7 @@ void AdMobManager::update() {
     ReplayModule& replays = ReplayModule::Of(engine());
     if (replays.AnswersFromReplay()) {
         // The network's own reports wait until the replay is over.
-        (void)replays.TakeAdAnswer(AdAnswer::RewardedClosed);
+        if (replays.TakeAdAnswer(AdAnswer::RewardedClosed)) isShowingRewardAd = false;
         if (replays.TakeAdAnswer(AdAnswer::Rewarded)) {
             std::function<void()> reward = std::move(callback);
             callback = nullptr;
@@ -157,7 +159,9 @@ void AdMobManager::update() {
         return;
     }
     if (flags->isReadyToRewardClose.exchange(false)) {
+        // The reward, when there is one, is handled below in this same frame.
         replays.NoteAdAnswer(AdAnswer::RewardedClosed);
+        isShowingRewardAd = false;
         RequestReward();
     }
     if (flags->isReadyToReward.exchange(false)) {

@@ -48,6 +48,9 @@ public:
     std::shared_ptr<AdMobEventFlags> flags = std::make_shared<AdMobEventFlags>();
     // The reward action of the rewarded video now showing.
     std::function<void()> callback;
+    // From a rewarded video's show until the frame that handles its close: what waits for a
+    // reward holds still meanwhile, even where the network does not pause the application.
+    bool isShowingRewardAd = false;
 
     // Runs once, when the component is created. Without an ad network nothing loads: no
     // banner, no interstitial, and every rewarded video is "not loaded".

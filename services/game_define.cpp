@@ -1,6 +1,7 @@
 #include "services/game_define.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,6 +21,13 @@ void Overlay(GameSettings& settings, const nlohmann::ordered_json& json, const s
         if (!merged.contains(it.key())) {
             std::fprintf(stderr, "tapline: %s: unknown setting \"%s\"\n", where.c_str(),
                          it.key().c_str());
+            continue;
+        }
+        // The numbers are sizes: whole and above 0.
+        if (merged[it.key()].is_number() &&
+            !(it.value().is_number_integer() && it.value().get<std::int64_t>() > 0)) {
+            std::fprintf(stderr, "tapline: %s: %s must be a whole number above 0, not %s\n",
+                         where.c_str(), it.key().c_str(), it.value().dump().c_str());
             continue;
         }
         merged[it.key()] = it.value();
@@ -58,9 +66,17 @@ void GameDefine::Load(platform::Engine& engine) {
     }
     nlohmann::ordered_json fromEnvironment = nlohmann::ordered_json::object();
     const nlohmann::ordered_json keys = loaded;
-    for (auto it = keys.begin(); it != keys.end(); ++it)
-        if (const char* env = std::getenv(EnvironmentName(it.key()).c_str()))
-            fromEnvironment[it.key()] = env;
+    for (auto it = keys.begin(); it != keys.end(); ++it) {
+        const char* env = std::getenv(EnvironmentName(it.key()).c_str());
+        if (!env) continue;
+        fromEnvironment[it.key()] = env;
+        if (!it.value().is_number()) continue;
+        std::int64_t number = 0;
+        const std::string_view text(env);
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (ec == std::errc() && end == text.data() + text.size())
+            fromEnvironment[it.key()] = number; // otherwise refused as text by the overlay
+    }
     if (!fromEnvironment.empty()) Overlay(loaded, fromEnvironment, "environment");
     settings = std::move(loaded);
     adMobData = AdmobData_Release(settings);

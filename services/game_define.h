@@ -3,6 +3,7 @@
 // then the file named by --settings, then the environment (TAPLINE_<KEY>, e.g.
 // TAPLINE_BUCKETURL), each overriding the one before; code holds no literal of its own.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/engine.h"
@@ -24,10 +25,12 @@ struct GameSettings {
     std::string adTestBannerId;
     std::string adTestInterstitialId;
     std::string adTestRewardId;
+    // The largest music file taken into the cache, downloaded or found there.
+    std::int64_t musicMaxBytes = 64 << 20;
 
     TAPLINE_RECORD(GameSettings, bundleName, oneSignalAppId, attributionKey, bucketUrl, storeUrl,
                    adAppId, adBannerId, adInterstitialId, adRewardId, adTestBannerId,
-                   adTestInterstitialId, adTestRewardId)
+                   adTestInterstitialId, adTestRewardId, musicMaxBytes)
 };
 
 class GameDefine {

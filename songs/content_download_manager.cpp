@@ -2,6 +2,7 @@
 
 #include "app/loading.h"
 #include "platform/audio/clip_loader.h"
+#include "platform/audio/ogg_probe.h"
 #include "platform/engine.h"
 #include "services/game_define.h"
 #include "songs/music_object_name.h"
@@ -12,6 +13,26 @@ void ContentDownloadManager::awake() {
     MonoSingleton<ContentDownloadManager>::awake();
     Storage();
     musicFolder = GameDefine::BucketBase(engine());
+    musicMaxBytes = static_cast<std::uint64_t>(GameDefine::settings.musicMaxBytes);
+}
+
+platform::Status ContentDownloadManager::CheckMusicFile(const fs::path& file) const {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (!ec && musicMaxBytes != 0 && size > musicMaxBytes)
+        return platform::make_error(file.string(), std::to_string(size) +
+                                                       " bytes, more than the limit of " +
+                                                       std::to_string(musicMaxBytes));
+    auto probe = platform::probe_ogg_vorbis(file);
+    if (!probe) return probe.error();
+    return platform::Ok{};
+}
+
+void ContentDownloadManager::RemoveCacheFile(const fs::path& file, const std::string& musicName,
+                                             const std::string& why) {
+    std::error_code ec;
+    fs::remove(file, ec);
+    engine().trace("cache", {{"song", musicName}, {"op", "remove"}, {"message", why}});
 }
 
 fs::path ContentDownloadManager::CacheFolder() const {
@@ -32,6 +53,20 @@ bool ContentDownloadManager::IsExistMusicFile(const std::string& musicName) cons
     return !known->second.empty() && fs::is_regular_file(known->second, ec);
 }
 
+std::vector<std::string> ContentDownloadManager::CachedMusicNames() const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(CacheFolder(), ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        const std::string file = it->path().filename().string();
+        // Exactly what object_name_for() makes of a song name; ".part" files are not music.
+        if (file.size() > tapline::kMusicExtension.size() &&
+            file.ends_with(tapline::kMusicExtension))
+            names.push_back(file.substr(0, file.size() - tapline::kMusicExtension.size()));
+    }
+    return names;
+}
+
 void ContentDownloadManager::FailLater(const std::string& musicName, const std::string& message,
                                        Fail fail) {
     engine().trace("download", {{"song", musicName}, {"op", "fail"}, {"message", message}});
@@ -49,10 +84,15 @@ void ContentDownloadManager::DownloadMusic(const std::string& musicName, Success
     std::error_code ec;
     fs::create_directories(folder, ec);
     fs::path file = folder / names->file_name;
-    if (fs::is_regular_file(file, ec)) {
-        start_sequence(
-            PlayCallback(file.string(), names->file_name, std::move(success), std::move(fail)));
-        return;
+    if (fs::exists(file, ec)) {
+        auto checked = CheckMusicFile(file);
+        if (checked) {
+            start_sequence(
+                PlayCallback(file.string(), musicName, std::move(success), std::move(fail)));
+            return;
+        }
+        // Downloaded again below, as if it had never been cached.
+        RemoveCacheFile(file, musicName, checked.error().message);
     }
     if (auto running = m_running.find(musicName); running != m_running.end()) {
         running->second.waiters.push_back({std::move(success), std::move(fail)});
@@ -62,12 +102,18 @@ void ContentDownloadManager::DownloadMusic(const std::string& musicName, Success
     if (!Storage()) return FailLater(musicName, "no cloud storage is set up", std::move(fail));
     engine().trace("download", {{"song", musicName}, {"op", "start"}});
     platform::Handle<ContentDownloadManager> self(this);
-    platform::DownloadId id =
-        storage->download({musicFolder, names->object_path, file},
-                          [self, musicName](const platform::DownloadResult& result) {
-                              if (ContentDownloadManager* manager = self.get())
-                                  manager->Finished(musicName, result);
-                          });
+    platform::DownloadRequest request{musicFolder, names->object_path, file};
+    request.max_bytes = musicMaxBytes;
+    // A captive portal's page, a body cut short or junk never enters the cache.
+    request.check = [](const fs::path& part) -> platform::Status {
+        auto probe = platform::probe_ogg_vorbis(part, "the music that arrived");
+        if (!probe) return probe.error();
+        return platform::Ok{};
+    };
+    platform::DownloadId id = storage->download(
+        std::move(request), [self, musicName](const platform::DownloadResult& result) {
+            if (ContentDownloadManager* manager = self.get()) manager->Finished(musicName, result);
+        });
     Running& entry = m_running[musicName];
     entry.id = id;
     entry.file = file;
@@ -83,8 +129,8 @@ void ContentDownloadManager::Finished(const std::string& musicName,
     if (result.ok()) {
         engine().trace("download", {{"song", musicName}, {"op", "done"}, {"bytes", result.bytes}});
         for (Waiter& waiter : running.waiters)
-            start_sequence(PlayCallback(running.file.string(), running.file.filename().string(),
-                                        std::move(waiter.success), std::move(waiter.fail)));
+            start_sequence(PlayCallback(running.file.string(), musicName, std::move(waiter.success),
+                                        std::move(waiter.fail)));
         return;
     }
     // The client leaves no file behind; a stray one from elsewhere is not trusted either.
@@ -95,16 +141,20 @@ void ContentDownloadManager::Finished(const std::string& musicName,
         if (waiter.fail) waiter.fail();
 }
 
-platform::Sequence ContentDownloadManager::PlayCallback(std::string filePath, std::string,
+platform::Sequence ContentDownloadManager::PlayCallback(std::string filePath, std::string fileName,
                                                         Success success, Fail fail) {
     auto load = engine().module<platform::ClipLoader>().load(platform::file_address(filePath));
     auto loaded = [load] { return load->done(); }; // named: see Until in platform/sequence.h
     co_await platform::Until(loaded);
     if (load->result()) {
         if (success) success(*load->result());
-    } else if (fail) {
-        fail();
+        co_return;
     }
+    // Damaged inside: the next request downloads it again. Not at once, or a server that keeps
+    // sending such a file would be asked for it forever.
+    if (!m_running.contains(fileName))
+        RemoveCacheFile(filePath, fileName, load->result().error().message);
+    if (fail) fail();
 }
 
 std::optional<platform::DownloadProgress>

@@ -1,7 +1,9 @@
 #pragma once
 // Music that does not ship with the game: fetched once from cloud storage into the cache
 // folder ("<data>/Music/<name>.ogg") and loaded from there ever after. A download lands under a
-// temporary name and is renamed only when complete, so a cache file is always whole.
+// temporary name and is renamed only once complete, within the size limit and found to be an
+// Ogg Vorbis stream that opens. A cache file that turns out not to be one is removed, so the
+// song is downloaded again instead of failing for good.
 
 #include <functional>
 #include <map>
@@ -21,11 +23,16 @@ public:
     mutable platform::CloudStorage* storage = nullptr;
     // The bucket base; objects are "Music/<name>.ogg" below it.
     std::string musicFolder;
+    // The largest music file taken into the cache (from the settings).
+    std::uint64_t musicMaxBytes = 0;
 
     bool IsExistMusicFile(const std::string& musicName) const;
+    // The songs whose music the cache folder holds now, by name (one look at the folder).
+    std::vector<std::string> CachedMusicNames() const;
     // Calls exactly one of the callbacks, always on a later frame. Requests for a song whose
     // download is running join it.
     void DownloadMusic(const std::string& musicName, Success success, Fail fail);
+    // `fileName` is the song's name, for the trace.
     platform::Sequence PlayCallback(std::string filePath, std::string fileName, Success success,
                                     Fail fail);
     // Bytes so far and the total, while the song's download runs.
@@ -51,6 +58,11 @@ private:
     platform::CloudStorage* Storage() const;
     void Finished(const std::string& musicName, const platform::DownloadResult& result);
     void FailLater(const std::string& musicName, const std::string& message, Fail fail);
+    // Whether a file can be taken as a song: within the size limit and an Ogg Vorbis stream
+    // that opens (only its first and last pages are read).
+    platform::Status CheckMusicFile(const std::filesystem::path& file) const;
+    void RemoveCacheFile(const std::filesystem::path& file, const std::string& musicName,
+                         const std::string& why);
 
     std::map<std::string, Running, std::less<>> m_running;
     mutable std::map<std::string, std::filesystem::path, std::less<>> m_cacheFiles;

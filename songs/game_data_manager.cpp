@@ -1,10 +1,13 @@
 #include "songs/game_data_manager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
 #include "platform/engine.h"
 #include "platform/resources.h"
+#include "player/player_data_manager.h"
+#include "songs/content_download_manager.h"
 
 void GameDataManager::awake() {
     MonoSingleton<GameDataManager>::awake();
@@ -23,11 +26,20 @@ void GameDataManager::awake() {
 
 void GameDataManager::SetSongData(const SongSheet& sheet) {
     songDataList.clear();
+    m_gotMusicIds.clear();
+    m_idsByName.clear();
     for (const SongSheetData& row : sheet.dataArray) {
         songDataList.push_back(std::make_unique<SongData>(row));
         // The id is the row's position, whatever the row says.
-        songDataList.back()->id = static_cast<std::int32_t>(songDataList.size() - 1);
+        const auto id = static_cast<std::int32_t>(songDataList.size() - 1);
+        songDataList.back()->id = id;
+        m_idsByName[row.name].push_back(id);
     }
+    if (PlayerDataManager::HasInstance()) PlayerDataManager::Instance().GrowSongRecords();
+}
+
+void GameDataManager::NoteMusicOnDevice(const SongData& song) {
+    if (GetSong(song.id) == &song) m_gotMusicIds.push_back(song.id);
 }
 
 SongData* GameDataManager::GetSong(int id) const {
@@ -36,9 +48,26 @@ SongData* GameDataManager::GetSong(int id) const {
 }
 
 SongData* GameDataManager::GetRandomDownloadedMusic() {
+    m_candidates = m_gotMusicIds;
+    auto add = [this](std::string_view name) {
+        if (auto ids = m_idsByName.find(name); ids != m_idsByName.end())
+            m_candidates.insert(m_candidates.end(), ids->second.begin(), ids->second.end());
+    };
+    const MusicList& shipped = MusicList::Instance();
+    for (const auto& [name, clip] : shipped.dicMusicList)
+        add(name);
+    for (const auto& [name, path] : shipped.listMusicPath)
+        add(name);
+    for (const std::string& name : ContentDownloadManager::Instance().CachedMusicNames())
+        add(name);
+    // In catalogue order, as a look at every song would find them.
+
+    std::sort(m_candidates.begin(), m_candidates.end());
+    m_candidates.erase(std::unique(m_candidates.begin(), m_candidates.end()), m_candidates.end());
     std::vector<SongData*> available;
-    for (const auto& song : songDataList)
-        if (song->IsExistMusicFile()) available.push_back(song.get());
+    for (int id : m_candidates)
+        if (SongData* song = GetSong(id); song && song->IsExistMusicFile())
+            available.push_back(song);
     if (available.empty()) return nullptr;
     std::uniform_int_distribution<std::size_t> pick(0, available.size() - 1);
     return available[pick(engine().random())];

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/mono_singleton.h"
@@ -14,11 +16,21 @@ public:
     // Stable addresses: download handlers hold on to their song.
     std::vector<std::unique_ptr<SongData>> songDataList;
 
+    // A song whose music is on the device (shipped, cached or in memory), chosen at random.
+    // It looks only at the songs that can be such (the shipped ones, the cache folder's files,
+    // the songs that got their music), so it costs the same for any catalogue size.
     SongData* GetRandomDownloadedMusic();
     SongData* GetSong(int id) const;
     // Builds the list from a sheet (on creation, from the resource).
     void SetSongData(const SongSheet& sheet);
+    // Called by a song that got its music.
+    void NoteMusicOnDevice(const SongData& song);
 
 protected:
     void awake() override;
+
+private:
+    std::vector<int> m_gotMusicIds;
+    std::map<std::string, std::vector<int>, std::less<>> m_idsByName;
+    std::vector<int> m_candidates; // scratch
 };

@@ -38,21 +38,27 @@ platform::Status SongData::SetSongInfo() {
     return platform::Ok{};
 }
 
+void SongData::MarkMusicOnDevice() {
+    if (isExistFile) return;
+    isExistFile = true;
+    if (GameDataManager::HasInstance()) GameDataManager::Instance().NoteMusicOnDevice(*this);
+}
+
 bool SongData::IsExistMusicFileInBuild() {
     if (isExistFile) return true;
     if (!songClip && !MusicList::Instance().HasMusic(name)) return false;
-    isExistFile = true;
+    MarkMusicOnDevice();
     return true;
 }
 
 bool SongData::IsExistMusicFile() {
     if (isExistFile) return true;
-    if (songClip || MusicList::Instance().HasMusic(name)) {
-        isExistFile = true;
+    if (songClip || MusicList::Instance().HasMusic(name) ||
+        ContentDownloadManager::Instance().IsExistMusicFile(name)) {
+        MarkMusicOnDevice();
         return true;
     }
-    isExistFile = ContentDownloadManager::Instance().IsExistMusicFile(name);
-    return isExistFile;
+    return false;
 }
 
 void SongData::SetAudioClip(ClipCallback callback) {
@@ -78,7 +84,7 @@ void SongData::SetAudioClip(ClipCallback callback) {
             });
         return;
     }
-    isExistFile = true;
+    MarkMusicOnDevice();
     if (callback) callback(songClip);
 }
 
@@ -87,7 +93,7 @@ void SongData::SetAudioClipSuccess(AudioClipRef clip) {
     Loading::Instance().HideLoading();
     if (clip) clip = clip->renamed(name);
     songClip = clip;
-    isExistFile = true;
+    MarkMusicOnDevice();
     if (downloadCallback) downloadCallback(clip);
 }
 

@@ -41,6 +41,8 @@ public:
 private:
     void SetAudioClipSuccess(AudioClipRef clip);
     void SetAudioClipFail();
+    // isExistFile = true, and the catalogue learns of it (it picks lobby music among such songs).
+    void MarkMusicOnDevice();
 
     bool isExistFile = false;
     bool isDownloading = false;

@@ -32,6 +32,7 @@ enum Flag : std::uint8_t {
 enum MoreFlag : std::uint8_t {
     kHoldRun = 1,
     kScreen = 2,
+    kPause = 4,
 };
 
 constexpr int kMaxScreen = 16384;
@@ -209,7 +210,8 @@ void ReplayFrameWriter::reserve(std::size_t bytes) {
 bool ReplayFrameWriter::continues_run(long long frame, const ReplayFrameInput& in) const {
     if (frame != m_last + 1 || m_previous.empty()) return false;
     if (in.input.back_key_down || !SamePointer(in.input.pointer, m_pointer) || !in.events.empty() ||
-        !in.clicks.empty() || !in.adAnswers.empty() || in.screen || in.timeStep != m_timeStep)
+        !in.clicks.empty() || !in.adAnswers.empty() || in.screen || in.timeStep != m_timeStep ||
+        in.paused != m_paused)
         return false;
     const auto& touches = in.input.touches;
     if (touches.size() != m_previous.size()) return false;
@@ -266,8 +268,9 @@ void ReplayFrameWriter::add(long long frame, const ReplayFrameInput& in) {
     flush_run();
     const bool newStep = in.timeStep != m_timeStep;
     const bool newPointer = !SamePointer(in.input.pointer, m_pointer);
+    const bool newPause = in.paused != m_paused;
     if (in.input.touches.empty() && !in.input.back_key_down && !newPointer && in.events.empty() &&
-        in.clicks.empty() && in.adAnswers.empty() && !in.screen && !newStep) {
+        in.clicks.empty() && in.adAnswers.empty() && !in.screen && !newStep && !newPause) {
         m_previous.clear(); // the frame after sees no finger from before
         return;
     }
@@ -282,9 +285,10 @@ void ReplayFrameWriter::add(long long frame, const ReplayFrameInput& in) {
     if (!in.clicks.empty()) flags |= kClicks;
     if (newStep) flags |= kTimeStep;
     if (!in.adAnswers.empty()) flags |= kAdAnswers;
-    if (in.screen) flags |= kMoreFlags;
+    const std::uint8_t more = (in.screen ? kScreen : 0) | (newPause ? kPause : 0);
+    if (more) flags |= kMoreFlags;
     m_bytes += static_cast<char>(flags);
-    if (in.screen) m_bytes += static_cast<char>(kScreen);
+    if (more) m_bytes += static_cast<char>(more);
     if (flags & kTouches) write_touches(in.input.touches);
     if (flags & kPointer) {
         const platform::PointerState& p = in.input.pointer;
@@ -319,6 +323,10 @@ void ReplayFrameWriter::add(long long frame, const ReplayFrameInput& in) {
     if (in.screen) {
         PutVarint(m_bytes, static_cast<std::uint64_t>(in.screen->width));
         PutVarint(m_bytes, static_cast<std::uint64_t>(in.screen->height));
+    }
+    if (newPause) {
+        m_bytes += static_cast<char>(in.paused ? 1 : 0);
+        m_paused = in.paused;
     }
     m_previous.assign(in.input.touches.begin(), in.input.touches.end());
     m_last = frame;
@@ -358,6 +366,7 @@ Status ReplayFrameReader::next_record() {
 Status ReplayFrameReader::read(long long frame, ReplayFrameInput& out) {
     out.clear();
     out.timeStep = m_timeStep;
+    out.paused = m_paused;
     out.input.pointer = m_pointer;
     if (frame != m_last + 1) return fail(frame, "frames must be read in order");
     if (m_last == -1)
@@ -383,7 +392,7 @@ Status ReplayFrameReader::read(long long frame, ReplayFrameInput& out) {
     std::uint8_t flags = 0, more = 0;
     if (!in.byte(flags)) return cut();
     if ((flags & kMoreFlags) && !in.byte(more)) return cut();
-    if (more & ~(kHoldRun | kScreen)) return fail(frame, "a record of an unknown kind");
+    if (more & ~(kHoldRun | kScreen | kPause)) return fail(frame, "a record of an unknown kind");
     if (more & kHoldRun) {
         std::uint64_t count = 0;
         if (flags != kMoreFlags || more != kHoldRun)
@@ -525,6 +534,13 @@ Status ReplayFrameReader::read(long long frame, ReplayFrameInput& out) {
             return fail(frame, "a screen of " + std::to_string(width) + " x " +
                                    std::to_string(height) + " pixels");
         out.screen = platform::ScreenSize{static_cast<int>(width), static_cast<int>(height)};
+    }
+    if (more & kPause) {
+        std::uint8_t paused = 0;
+        if (!in.byte(paused)) return cut();
+        if (paused > 1 || (paused == 1) == m_paused)
+            return fail(frame, "a pause that changes nothing");
+        m_paused = out.paused = paused == 1;
     }
     if (flags == 0 || (flags == kMoreFlags && more == 0))
         return fail(frame, "a record with no input");

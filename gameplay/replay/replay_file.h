@@ -15,7 +15,7 @@
 //           record: its own frame number), so frames can only go forward
 //   flags   byte: 1 touches, 2 back key, 4 pointer, 8 application events, 16 clicks made between
 //           frames, 32 time step, 64 ad answers, 128 a second flags byte follows: 1 a hold run
-//           (and nothing else), 2 the logical screen changed
+//           (and nothing else), 2 the logical screen changed, 4 the pause changed
 //   hold run: varint n >= 1: this frame and the n - 1 after it repeat the frame before's touches
 //           as resting fingers (phase stationary, same positions, no movement); it follows the
 //           frame before directly (gap 0), and every touch of that frame was still down
@@ -35,6 +35,8 @@
 //   time step: float64 seconds, the step from this frame on (0.02 until a record says otherwise)
 //   ad answers: varint count, a byte each (AdAnswer), in the order the game asked or was told
 //   screen: varint width, varint height, the logical screen in pixels from this frame on
+//   pause: byte, 1 when a full-screen ad pauses the application from this frame on, 0 when it
+//           no longer does (not paused until a record says so)
 //
 // Held fingers cost a few bytes per run, and a moving finger about nine bytes a frame, so a
 // three-minute game stays well under 200 KB.
@@ -112,6 +114,9 @@ struct ReplayFrameInput {
     std::vector<AdAnswer> adAnswers;
     // The logical screen, when it changed in this frame (a window turned or resized).
     std::optional<platform::ScreenSize> screen;
+    // The application was paused in this frame (a full-screen ad covered it): game time held, and
+    // the touches went to the ad.
+    bool paused = false;
 
     // Keeps the vectors' storage.
     void clear();
@@ -137,6 +142,7 @@ private:
     long long m_last = -1;                   // the last frame written or covered by the run
     long long m_run = 0;                     // frames in the open hold run
     double m_timeStep = kReplayTimeStep;
+    bool m_paused = false;
     platform::PointerState m_pointer;
 };
 
@@ -164,6 +170,7 @@ private:
     long long m_run = 0;   // frames left in the hold run now being read
     std::vector<platform::Touch> m_previous;
     double m_timeStep = kReplayTimeStep;
+    bool m_paused = false;
     platform::PointerState m_pointer;
 };
 

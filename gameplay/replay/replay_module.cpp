@@ -185,8 +185,10 @@ void ReplayModule::Finish(ReplayEnd end, std::optional<long long> resultFrame,
                           const ordered_json& resultJewel) {
     std::unique_ptr<Recording> recording = std::move(m_recording);
     if (!recording->game) return;
-    if (recording->pendingFrame >= 0)
+    if (recording->pendingFrame >= 0) {
+        recording->pending.paused = m_engine.paused();
         recording->writer.add(recording->pendingFrame, recording->pending);
+    }
     long long endFrame = std::max(recording->pendingFrame, FrameNow());
     if (!m_clicks.empty()) {
         // The click that ended the game came between frames: a replay makes it before the next.
@@ -230,8 +232,11 @@ void ReplayModule::frame_input(std::uint64_t frame, platform::FrameInput& input,
         return;
     }
     if (m_recording && !m_recording->game) m_recording.reset(); // gone without an end
-    if (m_recording && m_recording->pendingFrame >= 0)
+    if (m_recording && m_recording->pendingFrame >= 0) {
+        // Whether the frame just run was paused is known once it has run.
+        m_recording->pending.paused = m_engine.paused();
         m_recording->writer.add(m_recording->pendingFrame, m_recording->pending);
+    }
     ReplayFrameInput& seen = m_recording ? m_recording->pending : m_current;
     seen.input.touches.assign(input.touches.begin(), input.touches.end());
     seen.input.back_key_down = input.back_key_down;
@@ -375,6 +380,13 @@ void ReplayModule::FeedPlayback(std::uint64_t frame, platform::FrameInput& input
     input.back_key_down = playback.current.input.back_key_down;
     input.pointer = playback.current.input.pointer;
     events.insert(events.end(), playback.current.events.begin(), playback.current.events.end());
+    // A full-screen ad paused the recorded game here. A replay shows none, so it pauses as that
+    // game did, and the touches that went to the ad reach nothing under it.
+    m_engine.set_paused(playback.current.paused);
+    if (playback.current.paused) {
+        input.touches.clear();
+        input.pointer = {};
+    }
     if (HasQuit(events) && m_playback && m_playback->stage == Playback::Stage::Playing)
         FinishPlayback(std::nullopt, nullptr);
 }
@@ -383,6 +395,7 @@ void ReplayModule::FinishPlayback(std::optional<long long> resultFrame,
                                   const ordered_json& resultJewel) {
     Playback& playback = *m_playback;
     playback.stage = Playback::Stage::Done;
+    if (playback.current.paused) m_engine.set_paused(false);
     if (GameManager::HasInstance() && GameManager::Instance().playLog.Started())
         playback.result = GameResultJson(resultFrame, resultJewel);
 }

@@ -64,39 +64,50 @@ std::uint32_t read_u32(std::string_view bytes, std::size_t at) {
 
 } // namespace
 
+OggPageStatus read_ogg_page(std::string_view bytes, OggPage& page) {
+    // Too few bytes for a page header count as a page cut short, whatever they hold.
+    if (bytes.size() < kHeaderBytes) return OggPageStatus::CutOff;
+    if (bytes.substr(0, 4) != "OggS" || bytes[4] != 0) return OggPageStatus::Corrupt;
+    const std::size_t segments = static_cast<unsigned char>(bytes[26]);
+    if (bytes.size() < kHeaderBytes + segments) return OggPageStatus::CutOff;
+    std::size_t body = 0;
+    for (std::size_t s = 0; s < segments; ++s)
+        body += static_cast<unsigned char>(bytes[kHeaderBytes + s]);
+    const std::size_t length = kHeaderBytes + segments + body;
+    if (bytes.size() < length) return OggPageStatus::CutOff;
+    if (page_crc(bytes.substr(0, length)) != read_u32(bytes, 22)) return OggPageStatus::Corrupt;
+    const auto flags = static_cast<std::uint8_t>(bytes[5]);
+    page.length = length;
+    page.serial = read_u32(bytes, 14);
+    page.begins_stream = (flags & kBeginOfStream) != 0;
+    page.ends_stream = (flags & kEndOfStream) != 0;
+    page.lacing = bytes.substr(kHeaderBytes, segments);
+    page.body = bytes.substr(kHeaderBytes + segments, body);
+    return OggPageStatus::Whole;
+}
+
 Result<OggPageSummary> check_ogg_pages(std::string_view bytes, const std::string& where) {
     OggPageSummary summary;
     std::set<std::uint32_t> open_streams;
     std::size_t at = 0;
-    auto cut_off = [&] {
-        return make_error(where,
-                          "truncated: the last page is cut off after byte " + std::to_string(at));
-    };
-    auto corrupt = [&] {
-        return make_error(where, "corrupt data after byte " + std::to_string(at));
-    };
     while (at < bytes.size()) {
-        const std::string_view rest = bytes.substr(at);
-        // Too few bytes for a page header count as a page cut short, whatever they hold.
-        if (rest.size() < kHeaderBytes) return cut_off();
-        if (rest.substr(0, 4) != "OggS" || rest[4] != 0) return corrupt();
-        const std::size_t segments = static_cast<unsigned char>(rest[26]);
-        if (rest.size() < kHeaderBytes + segments) return cut_off();
-        std::size_t body = 0;
-        for (std::size_t s = 0; s < segments; ++s)
-            body += static_cast<unsigned char>(rest[kHeaderBytes + s]);
-        const std::size_t length = kHeaderBytes + segments + body;
-        if (rest.size() < length) return cut_off();
-        if (page_crc(rest.substr(0, length)) != read_u32(rest, 22)) return corrupt();
-        const auto flags = static_cast<std::uint8_t>(rest[5]);
-        const std::uint32_t serial = read_u32(rest, 14);
-        if (flags & kBeginOfStream) {
-            open_streams.insert(serial);
+        OggPage page;
+        switch (read_ogg_page(bytes.substr(at), page)) {
+        case OggPageStatus::CutOff:
+            return make_error(where, "truncated: the last page is cut off after byte " +
+                                         std::to_string(at));
+        case OggPageStatus::Corrupt:
+            return make_error(where, "corrupt data after byte " + std::to_string(at));
+        case OggPageStatus::Whole:
+            break;
+        }
+        if (page.begins_stream) {
+            open_streams.insert(page.serial);
             ++summary.streams;
         }
-        if (flags & kEndOfStream) open_streams.erase(serial);
+        if (page.ends_stream) open_streams.erase(page.serial);
         ++summary.pages;
-        at += length;
+        at += page.length;
     }
     if (!open_streams.empty())
         return make_error(where, "truncated: the stream ends without its last page");

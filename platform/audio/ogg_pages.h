@@ -4,6 +4,7 @@
 // stream that begins also ends. For decoders that do not check this themselves.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,21 @@ struct OggPageSummary {
 
 // `where` names the bytes in errors ("corrupt data after byte N", "truncated: ...").
 Result<OggPageSummary> check_ogg_pages(std::string_view bytes, const std::string& where);
+
+// One page, as read from the bytes that hold it.
+struct OggPage {
+    std::size_t length = 0; // header and body
+    std::uint32_t serial = 0;
+    bool begins_stream = false;
+    bool ends_stream = false;
+    std::string_view lacing; // the segment table: packets end at a value under 255
+    std::string_view body;
+};
+
+enum class OggPageStatus { Whole, CutOff, Corrupt };
+
+// Reads the page at the start of `bytes` into `page`, its checksum checked: CutOff when the
+// bytes end inside it, Corrupt when they do not begin with a page.
+OggPageStatus read_ogg_page(std::string_view bytes, OggPage& page);
 
 } // namespace platform

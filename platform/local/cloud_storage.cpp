@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -31,6 +32,8 @@ struct Transfer {
     fs::path part;
     fs::path key; // the destination made absolute, to spot two downloads into one file
     DownloadCallback on_done;
+    std::uint64_t max_bytes = 0;
+    std::function<Status(const fs::path&)> check;
 
     // Written by the worker, read by the main thread (and the other way round for the flag).
     std::atomic<bool> cancel_requested{false};
@@ -41,6 +44,7 @@ struct Transfer {
     CURL* easy = nullptr;
     std::FILE* file = nullptr;
     int write_errno = 0;
+    bool too_large = false;
     char curl_error[CURL_ERROR_SIZE] = {};
 };
 
@@ -72,6 +76,11 @@ std::size_t write_body(char* data, std::size_t size, std::size_t count, void* us
             t.total = length;
     }
     const std::size_t n = size * count;
+    if (t.max_bytes != 0 && (t.bytes + n > t.max_bytes ||
+                             (t.total >= 0 && static_cast<std::uint64_t>(t.total) > t.max_bytes))) {
+        t.too_large = true;
+        return 0;
+    }
     if (std::fwrite(data, 1, n, t.file) != n) {
         t.write_errno = errno != 0 ? errno : EIO;
         return 0;
@@ -91,6 +100,7 @@ public:
     void cancel(DownloadId id);
     std::optional<DownloadProgress> progress(DownloadId id) const;
     void wait_until_idle();
+    bool wait_until_idle(std::chrono::steady_clock::time_point deadline);
     const CurlStorageSettings& settings() const { return m_settings; }
 
 private:
@@ -143,6 +153,8 @@ DownloadId CurlCloudStorage::Worker::download(DownloadRequest request, DownloadC
     t->part = t->destination;
     t->part += ".part";
     t->on_done = std::move(on_done);
+    t->max_bytes = request.max_bytes;
+    t->check = std::move(request.check);
     std::error_code ec;
     t->key = fs::absolute(t->destination, ec).lexically_normal();
 
@@ -203,6 +215,11 @@ std::optional<DownloadProgress> CurlCloudStorage::Worker::progress(DownloadId id
 void CurlCloudStorage::Worker::wait_until_idle() {
     std::unique_lock lock(m_mutex);
     m_idle.wait(lock, [this] { return m_transfers.empty() || m_stopping; });
+}
+
+bool CurlCloudStorage::Worker::wait_until_idle(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(m_mutex);
+    return m_idle.wait_until(lock, deadline, [this] { return m_transfers.empty() || m_stopping; });
 }
 
 void CurlCloudStorage::Worker::run() {
@@ -278,6 +295,11 @@ std::optional<DownloadResult> CurlCloudStorage::Worker::begin(Transfer& t) {
     option(CURLOPT_WRITEFUNCTION, &write_body);
     option(CURLOPT_WRITEDATA, static_cast<void*>(&t));
     if (m_settings.proxy == ProxyUse::Never) option(CURLOPT_NOPROXY, "*");
+    // Refuses an announced length over the limit before any of the body arrives.
+    if (t.max_bytes != 0)
+        option(CURLOPT_MAXFILESIZE_LARGE,
+               static_cast<curl_off_t>(
+                   std::min<std::uint64_t>(t.max_bytes, std::numeric_limits<curl_off_t>::max())));
     if (set != CURLE_OK)
         return failure(t, DownloadFailure::Transfer,
                        std::string("libcurl refused an option: ") + curl_easy_strerror(set));
@@ -299,6 +321,9 @@ DownloadResult CurlCloudStorage::Worker::conclude(Transfer& t, CURLcode code) {
 
     DownloadResult result = classify(t, code, status, length);
     result.http_status = status;
+    if (result.ok() && t.check)
+        if (Status checked = t.check(t.part); !checked)
+            result = failure(t, DownloadFailure::Rejected, checked.error().message);
     if (result.ok()) {
         std::error_code ec;
         fs::rename(t.part, t.destination, ec);
@@ -315,6 +340,13 @@ DownloadResult CurlCloudStorage::Worker::classify(Transfer& t, CURLcode code, lo
     const std::string announced =
         length >= 0 ? " of " + std::to_string(length) + " announced" : std::string();
     if (t.cancel_requested) return failure(t, DownloadFailure::Cancelled, "cancelled");
+    if (code == CURLE_FILESIZE_EXCEEDED)
+        return failure(t, DownloadFailure::TooLarge,
+                       "the server announced more than the limit of " +
+                           std::to_string(t.max_bytes) + " bytes");
+    if (t.too_large)
+        return failure(t, DownloadFailure::TooLarge,
+                       "larger than the limit of " + std::to_string(t.max_bytes) + " bytes");
     if (t.write_errno != 0)
         return failure(t, DownloadFailure::LocalFile,
                        "cannot write " + quoted(t.part) + ": " + std::strerror(t.write_errno));
@@ -419,6 +451,10 @@ std::optional<DownloadProgress> CurlCloudStorage::progress(DownloadId id) const 
 
 void CurlCloudStorage::wait_until_idle() {
     m_worker->wait_until_idle();
+}
+
+bool CurlCloudStorage::wait_until_idle(std::chrono::steady_clock::time_point deadline) {
+    return m_worker->wait_until_idle(deadline);
 }
 
 const CurlStorageSettings& CurlCloudStorage::settings() const {

@@ -1,15 +1,15 @@
 #pragma once
 // The cloud storage client over libcurl. It fetches http://, https:// and file:// addresses
 // (gs:// bases map to the bucket's public HTTPS endpoint), follows a few redirects within
-// http(s), and treats HTTP error statuses, a stalled server and a body shorter than its
-// Content-Length as failures. It does not resume partial downloads, retry, authenticate or
-// upload.
+// http(s), and treats HTTP error statuses, a stalled server, a body shorter than its
+// Content-Length and a body over the request's size limit as failures. It does not resume
+// partial downloads, retry, authenticate or upload.
 //
 // One worker thread drives every download through one libcurl multi handle, so a cancel, or the
 // storage going away, wakes it at once instead of waiting for a transfer callback. Each download
 // writes "<destination>.part" and renames it over the destination only when the transfer ended
-// well and its size matches the announced length; on any failure or cancel the .part file is
-// removed. Results are posted to the engine's main thread.
+// well, its size matches the announced length and the request's check accepts it; on any
+// failure or cancel the .part file is removed. Results are posted to the engine's main thread.
 //
 // The engine must outlive the storage: install it in the engine's CloudStorageModule, or destroy
 // it first. Going away cancels what is running, removes its .part files, joins the worker, and
@@ -45,6 +45,7 @@ public:
     void cancel(DownloadId id) override;
     std::optional<DownloadProgress> progress(DownloadId id) const override;
     void wait_until_idle() override;
+    bool wait_until_idle(std::chrono::steady_clock::time_point deadline) override;
 
     const CurlStorageSettings& settings() const;
 

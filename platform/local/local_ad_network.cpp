@@ -1,6 +1,7 @@
 #include "platform/local/local_ad_network.h"
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -8,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/local/ad_panel.h"
 #include "platform/threads.h"
 
 namespace platform {
@@ -147,7 +149,10 @@ public:
         : rewarded(answer_or(parse_rewarded_answer(settings.adRewarded), RewardedAnswer::Reward)),
           interstitial(answer_or(parse_interstitial_answer(settings.adInterstitial),
                                  InterstitialAnswer::Loaded)),
-          m_engine(engine), m_settings(settings) {}
+          m_engine(engine), m_settings(settings), m_panel(engine) {}
+    ~State() {
+        if (m_covering) m_engine.set_paused(false);
+    }
 
     // Set from the settings; the headless `ad` commands change them later.
     RewardedAnswer rewarded;
@@ -166,8 +171,29 @@ public:
     }
 
     // Runs `work` on the main thread in the first pump at or after `delay` seconds from now.
+    // The clock goes on while the application is paused, as an ad on a phone plays on.
     void schedule(double delay, std::function<void()> work) {
-        m_jobs.push_back({m_engine.time().time() + delay, m_next_order++, std::move(work)});
+        m_jobs.push_back({now() + delay, m_next_order++, std::move(work)});
+    }
+    double now() const { return m_engine.time().unscaled_time(); }
+
+    // A full-screen ad covers the application, paused if the game asked for that, until
+    // end_full_screen(); `close` is what the panel's close button (or the back key) does.
+    void begin_full_screen(const std::string& kind, const std::string& ends, double length,
+                           std::function<void()> close) {
+        m_panel.show(kind, close);
+        m_close = std::move(close);
+        m_ends = ends;
+        m_end_time = now() + length;
+        m_covering = true;
+        if (pause == FullScreenPause::Pause) m_engine.set_paused(true);
+    }
+    void end_full_screen() {
+        if (!m_covering) return;
+        m_covering = false;
+        m_close = nullptr;
+        m_panel.hide();
+        m_engine.set_paused(false);
     }
 
     // Hands handler calls to the event thread.
@@ -177,6 +203,15 @@ public:
     }
 
     void pump(double now) {
+        // The back key closes the ad as on a phone, while it is the ad that has the input.
+        if (m_covering && m_engine.paused() && m_engine.input().back_key_down() && m_close) {
+            auto close = m_close;
+            close();
+        }
+        if (m_covering) {
+            const auto left = static_cast<long>(std::ceil(std::max(0.0, m_end_time - now) - 1e-6));
+            m_panel.set_status(m_ends + " in " + std::to_string(left) + " s");
+        }
         // A job may schedule another one due at once; it runs in this same pump.
         while (true) {
             auto due =
@@ -203,6 +238,11 @@ private:
     LocalServiceSettings m_settings;
     std::vector<Job> m_jobs;
     std::uint64_t m_next_order = 0;
+    AdPanel m_panel;
+    bool m_covering = false;
+    std::function<void()> m_close;
+    std::string m_ends;
+    double m_end_time = 0;
     EventThread m_events; // last: stopped first, before the jobs and the units they hold
 };
 
@@ -296,14 +336,21 @@ public:
                 if (h.on_opened) h.on_opened();
             });
         });
-        m_state->schedule(m_state->settings().adShowLength, [state = m_state, unit = m_unit] {
-            if (!unit->alive) return;
+        // Ends once: by its length or by the close button, whichever comes first.
+        auto close = [state = std::weak_ptr<State>(m_state), unit = m_unit] {
+            auto shared = state.lock();
+            if (!shared || unit->status != UnitStatus::Showing) return;
             unit->status = UnitStatus::Spent;
-            state->trace("interstitial", "close");
-            state->raise(unit, [](InterstitialHandlers& h) {
+            shared->end_full_screen();
+            if (!unit->alive) return;
+            shared->trace("interstitial", "close");
+            shared->raise(unit, [](InterstitialHandlers& h) {
                 if (h.on_closed) h.on_closed();
             });
-        });
+        };
+        const double length = m_state->settings().adShowLength;
+        m_state->begin_full_screen("Interstitial", "Closes", length, close);
+        m_state->schedule(length, close);
     }
 
 private:
@@ -359,21 +406,29 @@ public:
                 if (h.on_started) h.on_started();
             });
         });
-        m_state->schedule(m_state->settings().adShowLength, [state = m_state, unit = m_unit] {
+        // Ends once: played to its end (rewarded unless the answer is "close"), or closed
+        // early by the player, which forfeits the reward.
+        auto end = [state = std::weak_ptr<State>(m_state), unit = m_unit](bool played) {
+            auto shared = state.lock();
+            if (!shared || unit->status != UnitStatus::Showing) return;
+            unit->status = UnitStatus::Idle; // the shared object may load the next video
+            shared->end_full_screen();
             if (!unit->alive) return;
             // A video that loaded before the answer turned to "fail" still plays to its reward.
-            const bool rewarded = state->rewarded != RewardedAnswer::Close;
-            unit->status = UnitStatus::Idle; // the shared object may load the next video
-            if (rewarded) state->trace("rewarded", "reward");
-            state->trace("rewarded", "close");
-            state->raise(unit, [rewarded](RewardedVideoHandlers& h) {
+            const bool rewarded = played && shared->rewarded != RewardedAnswer::Close;
+            if (rewarded) shared->trace("rewarded", "reward");
+            shared->trace("rewarded", "close");
+            shared->raise(unit, [rewarded](RewardedVideoHandlers& h) {
                 if (rewarded) {
                     if (h.on_completed) h.on_completed();
                     if (h.on_rewarded) h.on_rewarded(AdReward{"reward", 1});
                 }
                 if (h.on_closed) h.on_closed();
             });
-        });
+        };
+        const double length = m_state->settings().adShowLength;
+        m_state->begin_full_screen("Rewarded video", "Reward", length, [end] { end(false); });
+        m_state->schedule(length, [end] { end(true); });
     }
 
 private:

@@ -13,8 +13,13 @@
 // close) unless the answer is "close". An interstitial load fails while the interstitial
 // answer is "fail". The banner always loads.
 //
-// Left out: a visible ad on the desktop (the ad closes itself after its show length), clicks,
-// leaving the application, ad expiry.
+// A shown full-screen ad covers the screen with the ad panel (ad_panel.h) and, when the game
+// asked for FullScreenPause::Pause, pauses the application until it closes, as a phone does;
+// its clock (the show length, load delays) runs on while the game's time holds. It closes by
+// itself after its show length, or earlier by the panel's close button or the back key, which
+// forfeits a video's reward.
+//
+// Left out: clicks through to an advertiser, leaving the application, ad expiry.
 
 #include <memory>
 

@@ -29,6 +29,11 @@ Status check(const LocalServiceSettings& settings, const std::string& where) {
         if (!std::isfinite(seconds) || seconds < 0 || seconds > kMaxSeconds)
             return make_error(where, std::string(name) + " must be a number of seconds from 0 to " +
                                          std::to_string(static_cast<int>(kMaxSeconds)));
+    // libcurl counts whole seconds, and 0 would switch the stall check off.
+    if (!std::isfinite(settings.downloadStallSeconds) || settings.downloadStallSeconds < 1 ||
+        settings.downloadStallSeconds > kMaxSeconds)
+        return make_error(where, "downloadStallSeconds must be a number of seconds from 1 to " +
+                                     std::to_string(static_cast<int>(kMaxSeconds)));
     return Ok{};
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// Settings of our own stand-ins for the outside services: how the local ad network answers and
-// how often the push inbox is read. They live under "localServices" in the same sources as the
-// build's identifiers: the shipped "settings" resource, then the --settings file, then the
-// environment (TAPLINE_<KEY>, e.g. TAPLINE_ADREWARDED=fail), each overriding the one before.
+// Settings of our own stand-ins for the outside services: how the local ad network answers, how
+// often the push inbox is read and when a download counts as stalled. They live under
+// "localServices" in the same sources as the build's identifiers: the shipped "settings" resource,
+// then the --settings file, then the environment (TAPLINE_<KEY>, e.g. TAPLINE_ADREWARDED=fail),
+// each overriding the one before.
 
 #include <string>
 #include <string_view>
@@ -28,9 +29,11 @@ struct LocalServiceSettings {
     float adShowLength = 1.0f;
     // Seconds of game time between two looks into the push inbox.
     float pushInboxInterval = 1.0f;
+    // Seconds a download may go on at under 1000 bytes a second before it fails as stalled.
+    float downloadStallSeconds = 20.0f;
 
     TAPLINE_RECORD(LocalServiceSettings, adRewarded, adInterstitial, adLoadDelay, adShowLength,
-                   pushInboxInterval)
+                   pushInboxInterval, downloadStallSeconds)
 };
 
 inline constexpr std::string_view kLocalServicesKey = "localServices";

@@ -1,5 +1,7 @@
 #include "platform/local/local_services.h"
 
+#include <cmath>
+
 #ifndef __EMSCRIPTEN__
 #include "platform/local/cloud_storage.h"
 #endif
@@ -17,11 +19,15 @@
 namespace platform {
 
 void install_local_services(Engine& engine) {
+    const LocalServiceSettings settings = read_local_service_settings(engine);
 #ifndef __EMSCRIPTEN__
     // The browser has no libcurl: its backend installs a storage over the page's fetch.
-    engine.module<CloudStorageModule>().set_storage(std::make_unique<CurlCloudStorage>(engine));
+    CurlStorageSettings storage;
+    storage.low_speed_time =
+        std::chrono::seconds(static_cast<long>(std::lround(settings.downloadStallSeconds)));
+    engine.module<CloudStorageModule>().set_storage(
+        std::make_unique<CurlCloudStorage>(engine, storage));
 #endif
-    const LocalServiceSettings settings = read_local_service_settings(engine);
     engine.module<AdNetworkModule>().set_network(
         std::make_unique<LocalAdNetwork>(engine, settings));
     engine.module<AnalyticsModule>().set_analytics(std::make_unique<LocalAnalytics>(engine));

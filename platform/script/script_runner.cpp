@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <ostream>
 #include <sstream>
@@ -80,6 +81,7 @@ std::vector<std::string> split_script_line(const std::string& line) {
 
 ScriptRunner::ScriptRunner(Engine& engine, FrameDriver& frames, Options options)
     : m_engine(engine), m_frames(frames), m_options(options),
+      m_deadline(deadline_after(options.timeout)),
       m_time_step(1.0 / static_cast<double>(options.fps)) {
     add_builtin_commands();
 }
@@ -110,11 +112,23 @@ FrameInput& ScriptRunner::input_ahead(std::size_t ahead) {
     return m_upcoming[ahead];
 }
 
+std::chrono::steady_clock::time_point deadline_after(std::chrono::milliseconds timeout) {
+    if (timeout.count() <= 0) return std::chrono::steady_clock::time_point::max();
+    return std::chrono::steady_clock::now() + timeout;
+}
+
+Error timeout_reached(std::chrono::milliseconds timeout) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(timeout.count()) / 1000);
+    return Error{std::string("the wall-clock limit of ") + seconds + " s (--timeout) is reached"};
+}
+
 Status ScriptRunner::run_one_frame() {
     if (m_engine.quit_done()) return Error{"the application has quit"};
     if (m_options.max_frames > 0 && m_frames_run >= m_options.max_frames)
         return Error{"the frame limit of " + std::to_string(m_options.max_frames) +
                      " frames (--max-frames) is reached"};
+    if (std::chrono::steady_clock::now() >= m_deadline) return timeout_reached(m_options.timeout);
     Status ran = Ok{};
     if (m_upcoming.empty()) {
         ran = m_frames.run_frame(m_scratch, m_time_step);

@@ -6,6 +6,7 @@
 // add_command(). On the headless backend frames run as fast as the machine allows; in a window they
 // run in real time, so `frames N` waits N game frames there.
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <istream>
@@ -32,6 +33,9 @@ public:
         int fps = 50;
         // Frames the whole run may take; 0 for no limit.
         long long max_frames = 0;
+        // Real time the whole run may take, waits for background work included; 0 for no
+        // limit.
+        std::chrono::milliseconds timeout{0};
     };
 
     using Arguments = std::vector<std::string>;
@@ -72,6 +76,7 @@ private:
     Engine& m_engine;
     FrameDriver& m_frames;
     Options m_options;
+    std::chrono::steady_clock::time_point m_deadline;
     double m_time_step;
     long long m_frames_run = 0;
     std::deque<FrameInput> m_upcoming;
@@ -82,6 +87,12 @@ private:
 // The line without its comment: from a '#' on, unless the '#' is inside a string of a JSON
 // argument.
 std::string strip_script_comment(const std::string& line);
+
+// When `timeout` (0: none) from now runs out.
+std::chrono::steady_clock::time_point deadline_after(std::chrono::milliseconds timeout);
+// The error that ends a run at its wall-clock limit.
+Error timeout_reached(std::chrono::milliseconds timeout);
+
 // Splits a script line into words; a JSON object or array argument (starting with '{' or '[')
 // stays one word to the end of the line.
 std::vector<std::string> split_script_line(const std::string& line);

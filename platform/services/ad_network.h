@@ -118,9 +118,10 @@ public:
     virtual std::unique_ptr<InterstitialAd> create_interstitial(const std::string& unit_id) = 0;
     virtual RewardedVideoAd& rewarded_video() = 0;
 
-    // Main thread, once a frame after the game's per-frame hooks, with the frame's game time:
-    // a network that times its work by the game clock does it here.
-    virtual void pump(double /*game_time*/) {}
+    // Main thread, once a frame after the game's per-frame hooks (also while the application
+    // is paused), with the frame's unscaled time: a network that times its work by the engine's
+    // clock does it here.
+    virtual void pump(double /*unscaled_time*/) {}
     // Blocks until every handler that is due has been called (deterministic drivers).
     virtual void wait_until_idle() = 0;
 };
@@ -135,8 +136,10 @@ public:
 
     void set_network(std::unique_ptr<AdNetwork> network) { m_network = std::move(network); }
     AdNetwork* network() const { return m_network.get(); }
-    void animate(float) override {
-        if (m_network) m_network->pump(m_engine.time().time());
+    void animate(float) override { paused_step(); }
+    // A full-screen ad plays on while the application it pauses stands still.
+    void paused_step() override {
+        if (m_network) m_network->pump(m_engine.time().unscaled_time());
     }
     void settle() override {
         if (m_network) m_network->wait_until_idle();

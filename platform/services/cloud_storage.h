@@ -15,6 +15,7 @@
 // truncated download leaves no file behind. Callbacks should capture handles, since the scene
 // may have changed by the time the download ends.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -60,6 +61,8 @@ enum class DownloadFailure {
     LocalFile,  // the destination could not be written or put in place
     Cancelled,
     Transfer, // any other transfer error
+    TooLarge, // the object is larger than the request's limit
+    Rejected, // the request's check refused what arrived
 };
 
 struct DownloadResult {
@@ -83,6 +86,12 @@ struct DownloadRequest {
     // The local file; its folder must exist. While the download runs it writes
     // "<destination>.part" and moves it into place only once complete.
     std::filesystem::path destination;
+    // Bytes the object may have; 0 for no limit. A larger announced length is refused before
+    // the body arrives, a body that grows past it is cut off.
+    std::uint64_t max_bytes = 0;
+    // Looks at the complete "<destination>.part" before it is moved into place; an error keeps
+    // it out (Rejected, with the check's message). Runs on the client's own thread.
+    std::function<Status(const std::filesystem::path& part)> check{};
 };
 
 using DownloadCallback = std::function<void(const DownloadResult&)>;
@@ -107,6 +116,11 @@ public:
     // Blocks until every download started so far has posted its result. For drivers that need
     // a result to arrive in the frame after it is ready (headless runs, tests).
     virtual void wait_until_idle() = 0;
+    // The same, giving up at `deadline`: false when a download was still running then.
+    virtual bool wait_until_idle(std::chrono::steady_clock::time_point /*deadline*/) {
+        wait_until_idle();
+        return true;
+    }
 };
 
 // The application's storage client, owned by the engine so that it stops, and joins its
@@ -122,6 +136,9 @@ public:
     CloudStorage* storage() const { return m_storage.get(); }
     void settle() override {
         if (m_storage) m_storage->wait_until_idle();
+    }
+    bool settle_until(std::chrono::steady_clock::time_point deadline) override {
+        return !m_storage || m_storage->wait_until_idle(deadline);
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "event_system.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "canvas.h"
@@ -196,7 +197,7 @@ void EventSystem::press(PointerEvent& event, Object* hit, Vec2 position, int poi
     event.hit = hit;
     Object* pressed = execute_in_hierarchy<PointerDownHandler>(
         hit, [&](PointerDownHandler& h) { h.on_pointer_down(event); });
-    if (!pressed) pressed = find_event_handler<PointerClickHandler>(hit);
+    if (!pressed) pressed = press_target_of(hit);
     event.press_target = pressed;
     event.eligible_for_click = pressed != nullptr;
     Object* drag = find_event_handler<DragHandler>(hit);
@@ -264,12 +265,43 @@ Status EventSystem::click(Object& element) {
                                              " has interactable off)");
         if (at == target) break;
     }
-    Vec2 position = screen_point_of(element);
+    // As a pointer: the press lands on whatever is on top at the element's centre, which must
+    // lead to the same handler as the element itself.
+    const Vec2 position = screen_point_of(element);
+    const ScreenSize screen = m_engine.device().screen_size();
+    const std::string at = "(" + std::to_string(std::lround(position.x)) + ", " +
+                           std::to_string(std::lround(position.y)) + ")";
+    if (position.x < 0 || position.y < 0 || position.x > static_cast<float>(screen.width) ||
+        position.y > static_cast<float>(screen.height))
+        return make_error(where, "it is off the screen (its centre is at " + at + ")");
+    if (const auto* rt = element.get_component<RectTransform>()) {
+        const Rect area = rt->screen_rect();
+        if (area.width < 1 || area.height < 1)
+            return make_error(where, "it has no area on the screen (it or an element above it "
+                                     "is scaled to nothing, as before an opening animation)");
+    }
+    for (Object* above = element.parent(); above; above = above->parent())
+        if (auto* mask = above->get_component<RectMask>(); mask && mask->is_active_and_enabled())
+            if (auto* rt = above->get_component<RectTransform>();
+                rt && !rt->contains_screen_point(position))
+                return make_error(where, "it lies outside the visible part of " + above->path() +
+                                             " (its centre is at " + at + ")");
+    Object* hit = raycast(position);
+    if (!hit)
+        return make_error(where, "nothing catches the pointer at its centre " + at +
+                                     " (it has no raycast target there)");
+    if (press_target_of(hit) != press_target_of(&element))
+        return make_error(where, "it is covered by " + hit->path() + " (at its centre " + at + ")");
     if (FrameInputHook* hook = m_engine.frame_input_hook()) hook->driver_click(element);
     PointerEvent event;
-    press(event, &element, position, -1);
-    release(event, &element, Release::Normal);
+    press(event, hit, position, -1);
+    release(event, hit, Release::Normal);
     return Ok{};
+}
+
+Object* EventSystem::press_target_of(Object* hit) {
+    if (Object* down = find_event_handler<PointerDownHandler>(hit)) return down;
+    return find_event_handler<PointerClickHandler>(hit);
 }
 
 void EventSystem::add_scroll_rect(ScrollRect& scroll) {

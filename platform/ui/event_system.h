@@ -40,10 +40,13 @@ public:
     bool pointer_pressed() const { return m_source != Source::None; }
     const PointerEvent& pointer() const { return m_event; }
 
-    // Presses and releases the element at its centre as a pointer would: pointer-down, up and
-    // click go to its handlers, bubbling up as for a real press. Fails, saying why, when the
-    // element is inactive, a CanvasGroup lets the pointer pass through it, it or a control it
-    // belongs to is not interactable, or nothing at or above it handles a press.
+    // Presses and releases the element at its centre as a pointer would: the press goes to what
+    // lies on top there, and pointer-down, up and click go to its handlers, bubbling up as for
+    // a real press. Fails, saying why, when the element is inactive, a CanvasGroup lets the
+    // pointer pass through it, it or a control it belongs to is not interactable, nothing at
+    // or above it handles a press, its centre is off the screen or outside a mask above it (a
+    // scroll view's row out of view), or something else lies on top there (the message names
+    // that object: a popup, a block, a cover).
     Status click(Object& element);
 
     void pointer_events() override;
@@ -64,6 +67,8 @@ private:
     void move(PointerEvent& event, Vec2 position);
     void release(PointerEvent& event, Object* hit, Release how);
     void gather_canvases();
+    // The object a press on `hit` goes to.
+    static Object* press_target_of(Object* hit);
     Object* raycast_world(Vec2 screen);
     // Where the pointer would press the element: its centre, in screen pixels.
     Vec2 screen_point_of(Object& element);

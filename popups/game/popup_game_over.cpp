@@ -42,8 +42,10 @@ platform::Sequence PopupGameOver::ReviveCount() {
     ShowCount();
     while (remainCount > 0) {
         co_await platform::Seconds(1);
-        // The count holds while another popup (a warning) lies on top.
+        // The count holds while another popup (a warning) lies on top, and while a revive
+        // video plays, whether or not the platform pauses the game for it.
         if (PopupManager::Instance().GetCurrentPopup() != this) continue;
+        if (AdMobManager::Instance().isShowingRewardAd) continue;
         --remainCount;
         ShowCount();
         if (platform::Animator* animation = animationCount.get()) (void)animation->play_default();

@@ -61,6 +61,7 @@ void PopupGameResult::SetData() {
     SoundManager::Instance().RemoveMusic();
     songData = GameManager::GetSongData();
     RefreshSongUserData();
+    ++resultSerial;
     rank = game.GetRank();
     // Read before this game is saved, so a first clear counts as not cleared before.
     bool clearedBefore = songUserData && songUserData->clearCount != 0;
@@ -153,9 +154,16 @@ void PopupGameResult::SetSongFavorite(bool isOn) {
 
 void PopupGameResult::GetBonusRewardByAd() {
     platform::Handle<PopupGameResult> self(this);
-    AdMobManager::Instance().ShowRewardAd([self] {
-        if (PopupGameResult* popup = self.get(); PopupManager::Instance().IsPopupOpen(popup))
+    const int bonus = 2 * resultJewel;
+    const int serial = resultSerial;
+    AdMobManager::Instance().ShowRewardAd([self, bonus, serial] {
+        PopupGameResult* popup = self.get();
+        if (popup && popup->resultSerial == serial && PopupManager::Instance().IsPopupOpen(popup)) {
             popup->GetBonusRewardByAdCallback();
+            return;
+        }
+        // Earned after the player left this result: the jewels are theirs all the same.
+        PlayerDataManager::Instance().GainJewel(bonus, {0.5f, 0.5f}, 0);
     });
 }
 

@@ -57,6 +57,8 @@ public:
 
 private:
     void GetBonusRewardByAdCallback();
+    // Counts the results this popup has shown, so a late bonus finds the result it was for.
+    int resultSerial = 0;
     SongUserData* RefreshSongUserData();
     platform::Sequence ResultAnimationCoroutine();
     platform::Sequence ScoreAnimationCoroutine();

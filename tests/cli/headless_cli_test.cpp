@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "tests/support/loopback_server.h"
 #include "tests/support/test_engine.h"
 
 namespace {
@@ -23,13 +24,15 @@ struct CliRun {
     std::vector<nlohmann::json> trace;
 };
 
-CliRun Tapline(const std::string& arguments, const std::string& script) {
+// `environment` is put before the command: "NAME=value NAME=value".
+CliRun Tapline(const std::string& arguments, const std::string& script,
+               const std::string& environment = "") {
     auto folder = tapline::testing::make_temp_folder("cli");
     auto scriptFile = folder / "script.txt";
     std::ofstream(scriptFile) << script;
     bool demo = arguments.find("--demo") != std::string::npos;
-    std::string command = std::string(TAPLINE_BINARY_DIR) + "/cli/tapline " + arguments +
-                          (demo ? "" : " --script " + scriptFile.string()) + " 2>" +
+    std::string command = environment + " " + std::string(TAPLINE_BINARY_DIR) + "/cli/tapline " +
+                          arguments + (demo ? "" : " --script " + scriptFile.string()) + " 2>" +
                           (folder / "err").string();
     CliRun run;
     FILE* pipe = popen(command.c_str(), "r");
@@ -138,6 +141,80 @@ TEST(HeadlessCli, TheDemoIsAFreshPlayersWholeFirstRun) {
                           "07-5. Tutorial Complete 5", "08. Game Complete", "09. Game End"}))
         << "the whole launch funnel, each step once, in order";
     EXPECT_EQ(misses, 0u) << "the autoplayer plays perfectly";
+}
+
+TEST(HeadlessCli, ClickIsAPointerThatNamesWhatCoversTheElement) {
+    auto data = tapline::testing::make_temp_folder("cli-data");
+    ASSERT_EQ(Tapline("headless --demo --data-dir " + data.string(), "").exit_code, 0);
+    const std::string pp = "Managers/PopupManager/PopupCanvas/PopupParent/";
+    struct Case {
+        const char* what;
+        std::string arguments;
+        std::string script;
+        std::string cover;
+    };
+    const std::vector<Case> cases = {
+        {"a popup", "headless", "until scene Lobby\nclick Canvas/Lobby/ButtonCalibration\n",
+         pp + "PopupTutorialBlocker"},
+        {"a transition's cover", "headless",
+         "until scene Lobby\nclick " + pp + "PopupTutorialBlocker/Checker\nframes 10\n" +
+             "click Canvas/Lobby/ButtonCalibration\n",
+         "Managers/SceneControlManager/TransitionCanvas/SceneLoading/Fade"},
+        // A played record: no tutorial; a warning's back block covers the rest of the screen.
+        {"the back block", "headless --data-dir " + data.string(),
+         "until scene Lobby\nscroll-song 4\nframes 5\n"
+         "click Canvas/Lobby/SongList/Content/Song_4/LockUI\nuntil popup PopupWarning\n"
+         "frames 20\nclick Canvas/Lobby/ButtonCalibration\n",
+         pp + "BackBlock"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CliRun run = Tapline(c.arguments, c.script);
+        EXPECT_EQ(run.exit_code, 1);
+        ASSERT_FALSE(run.trace.empty());
+        const nlohmann::json& error = run.trace.back();
+        EXPECT_EQ(error["event"], "error");
+        EXPECT_NE(error["message"].get<std::string>().find(
+                      "click Canvas/Lobby/ButtonCalibration: it is covered by " + c.cover + " "),
+                  std::string::npos)
+            << error.dump();
+    }
+    std::filesystem::remove_all(data);
+}
+
+// A server that sends a little of a song's music and then nothing: the download's own stall
+// limit ends it, or the run's wall-clock limit does. Either way the overlay shows and hides.
+TEST(HeadlessCli, ASlowServerEndsTheDownloadOrTheRunInsteadOfFreezingIt) {
+    tapline::testing::LoopbackServer server;
+    server.stall("/Music/LanternDrift.ogg", std::string(64 * 1024, 'x'), 100);
+    const std::string bucket = "TAPLINE_BUCKETURL=" + server.base();
+    const std::string script = "until scene Lobby\nplay 2 0\n"; // a song from the cloud
+
+    CliRun stalled = Tapline("headless", script, bucket + " TAPLINE_DOWNLOADSTALLSECONDS=1");
+    EXPECT_EQ(stalled.exit_code, 1);
+    std::vector<std::string> steps;
+    for (const auto& line : stalled.trace) {
+        const std::string event = line["event"];
+        if (event == "overlay" || (event == "download" && line["op"] != "progress"))
+            steps.push_back(event + " " + line["op"].get<std::string>());
+        if (event == "popup_open" && line["type"] == "PopupWarning") steps.push_back("warning");
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"overlay show", "download start", "download fail",
+                                               "overlay hide", "warning"}));
+    EXPECT_EQ(Events(stalled, "overlay").at(0)["message"], "Loading_Music_Downloading");
+    EXPECT_NE(Events(stalled, "download").back()["message"].get<std::string>().find("timed out"),
+              std::string::npos);
+
+    CliRun limited = Tapline("headless --timeout 1", script, bucket);
+    EXPECT_EQ(limited.exit_code, 1);
+    ASSERT_FALSE(limited.trace.empty());
+    EXPECT_EQ(limited.trace.back()["event"], "error");
+    EXPECT_EQ(limited.trace.back()["line"], 2);
+    EXPECT_NE(limited.trace.back()["message"].get<std::string>().find(
+                  "the wall-clock limit of 1 s (--timeout) is reached"),
+              std::string::npos)
+        << limited.trace.back().dump();
+    EXPECT_EQ(Tapline("headless --timeout soon", "").exit_code, 2);
 }
 
 TEST(HeadlessCli, WithoutADisplayTaplineSaysSoInOneLineAndRunsTheDemo) {

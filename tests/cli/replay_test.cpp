@@ -68,6 +68,7 @@ const Game kGames[] = {
          "PopupGameMenu/ButtonResume\n"
          "seconds 5\nbackground\nframes 30\nforeground\nseconds 5\n"
          "until popup PopupGameOver 3000\n"
+         "frames 20\n"
          "ad rewarded reward\n"
          "click " +
          kPopups +
@@ -87,6 +88,26 @@ const Game kGames[] = {
          "PopupGameMenu/ButtonLobby\nuntil scene Lobby 3000\n"
          "play 2 0\nseconds 7\ntap\nframes 3\nquit\n",
      3},
+    // A revive video started with a second left on the countdown, the screen tapped while it
+    // plays: the ad pauses the game, and a replay holds as long without pressing what is under it.
+    {"a revive video in the countdown's last second",
+     kWarmUp +
+         "play 1 0\n"
+         "until popup PopupGameOver 3000\n"
+         "frames 230\n"
+         "ad rewarded reward\n"
+         "click " +
+         kPopups +
+         "PopupGameOver/ButtonReviveAd\n"
+         "frames 5\ntap 360 640\nframes 5\ntap 360 900\nframes 5\ntap 360 1100\n"
+         "until popup PopupResumeCount 1000\n"
+         "until popup PopupGameOver 3000\n"
+         "frames 20\n"
+         "click " +
+         kPopups +
+         "PopupGameOver/ButtonResult\n"
+         "until popup PopupGameResult 100\n",
+     2},
 };
 
 // The application with the script driver's game commands; only one at a time, since the

@@ -159,3 +159,35 @@ TEST(SlideBothNote, NeedsExactlyTwoTouchesOneComingDownWhileInReach) {
     scene.Step();
     EXPECT_EQ(scene.Judgements(), (Names{"Perfect"}));
 }
+
+// The second hold's effect comes from the pool, which keeps its copies across scenes: leaving
+// the game mid-hold must put it back, not leave it burning over the next screen.
+TEST(HoldNote, LeavingTheGameMidHoldPutsItsEffectBack) {
+    GameScene scene(MakeChart({{{"G0", 1, 0.5f}, {"G0", 3, 2}}}));
+    scene.Start();
+    for (int hold = 0; hold < 2; ++hold) {
+        Reach(scene, 0);
+        scene.Touch(0, TouchPhase::Began);
+        scene.Step();
+        for (int i = 0; i < (hold == 0 ? 40 : 10); ++i) {
+            scene.Touch(0, TouchPhase::Stationary);
+            scene.Step();
+        }
+        if (hold == 0) {
+            scene.Touch(0, TouchPhase::Ended);
+            scene.Step();
+        }
+    }
+    auto litEffects = [&] {
+        int lit = 0;
+        scene.Engine().for_each_loaded_scene([&](const platform::Scene& s) {
+            for (const auto& root : s.roots())
+                lit += root->name() == "NoteHoldEffect" && root->active_in_hierarchy();
+        });
+        return lit;
+    };
+    ASSERT_EQ(litEffects(), 1) << "the second hold is held";
+    SceneControlManager::Instance().LoadScene(SceneType::Lobby);
+    scene.Step(3);
+    EXPECT_EQ(litEffects(), 0);
+}

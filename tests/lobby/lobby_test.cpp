@@ -176,6 +176,11 @@ TEST_F(Lobby, AJewelSongIsRefusedWithTooFewJewelsAndBoughtWithEnough) {
     EXPECT_FALSE(Shown(Row(kJewelSong, "ButtonPlay")));
     EXPECT_EQ(PriceText(kJewelSong), "30");
 
+    // Its row starts below the list's visible part: a player scrolls to it first.
+    EXPECT_NE(Click(Row(kJewelSong, "LockUI")).error().message.find("outside the visible part"),
+              std::string::npos);
+    List().MoveScrollByIndex(kJewelSong, false, 0, MoveScrollIndexType::Center);
+    app->step();
     ASSERT_TRUE(Click(Row(kJewelSong, "LockUI")));
     EXPECT_EQ(TopPopup(), PopupType::PopupWarning);
     EXPECT_EQ(Player().GetJewel(), 20);
@@ -326,6 +331,8 @@ TEST_F(Lobby, ThePlayButtonStartsAnOpenSongAndRefusesABrokenChart) {
 
     // The first tap of a later run asks for one; once a game has started in the run, no more.
     Restart();
+    ASSERT_EQ(TopPopup(), PopupType::PopupTutorialBlocker) << "no game played yet";
+    PopupManager::Instance().Close();
     GiveMusic(1);
     app->step(50); // an interstitial loads
     ASSERT_TRUE(Click(Row(1, "ButtonPlay")));

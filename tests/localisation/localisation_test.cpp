@@ -47,6 +47,8 @@ TEST(Localisation, TheShippedSheetHoldsEveryKeyTheCodeUses) {
     TestEngine t;
     auto& manager = t.engine().create_object("L").add_component<LocalizingStringManager>();
     for (const char* key : {"Popup_Warning_Not_Enough_Jewel", "Popup_Warning_Ads_Not_Loaded",
-                            "Popup_Warning_Fail_Download_Music", "Loading_Music_Downloading"})
+                            "Popup_Warning_Fail_Download_Music", "Popup_Warning_Fail_Save_Progress",
+                            "Save_Fail_No_Space", "Save_Fail_Not_Writable", "Save_Fail_Other",
+                            "Loading_Music_Downloading"})
         EXPECT_NE(manager.GetLangValue(key).rfind("Key : ", 0), 0u) << key;
 }

@@ -200,3 +200,70 @@ TEST(Clock, GameTimeIsFrameCountTimesStep) {
     EXPECT_DOUBLE_EQ(t.engine().time().time(), 10.0);
     EXPECT_EQ(t.engine().time().delta_time(), 0.02f);
 }
+
+namespace {
+
+// Counts what a paused application must hold and what must go on.
+struct PauseProbe : Component {
+    int updates = 0, fixedSteps = 0, frames = 0;
+    bool waited = false;
+    void start() override { start_sequence(Wait()); }
+    void update() override { ++updates; }
+    void fixed_update() override { ++fixedSteps; }
+    Sequence Wait() {
+        while (true) {
+            co_await NextFrame();
+            ++frames;
+            if (frames == 5) {
+                co_await Seconds(1);
+                waited = true;
+            }
+        }
+    }
+};
+
+struct PausedStepCounter : EngineModule {
+    explicit PausedStepCounter(Engine&) {}
+    int steps = 0;
+    void paused_step() override { ++steps; }
+};
+
+} // namespace
+
+TEST(Pause, GameTimeHooksAndSequencesHoldWhilePostsAndThePausedStepGoOn) {
+    TestEngine t;
+    Engine& engine = t.engine();
+    auto& probe = engine.create_object("Probe").add_component<PauseProbe>();
+    auto& counter = engine.module<PausedStepCounter>();
+    t.step(10); // frames 0..9; a one-second wait began in frame 5, at 0.1 s
+    engine.set_paused(true);
+    EXPECT_FALSE(engine.paused()) << "from the next frame on";
+    const double heldAt = engine.time().time();
+    const int updates = probe.updates, fixedSteps = probe.fixedSteps, frames = probe.frames;
+    int posted = 0;
+    t.step();
+    EXPECT_TRUE(engine.paused());
+    engine.post([&] { ++posted; });
+    t.step(99);
+    EXPECT_EQ(posted, 1);
+    EXPECT_EQ(counter.steps, 100);
+    EXPECT_EQ(engine.time().time(), heldAt);
+    EXPECT_DOUBLE_EQ(engine.time().unscaled_time(), heldAt + 2.0);
+    EXPECT_EQ(engine.time().frame_count(), 109u) << "frames still count";
+    EXPECT_EQ(probe.updates, updates);
+    EXPECT_EQ(probe.fixedSteps, fixedSteps);
+    EXPECT_EQ(probe.frames, frames);
+    EXPECT_FALSE(probe.waited) << "two paused seconds are not game seconds";
+
+    engine.set_paused(false);
+    t.step();
+    EXPECT_DOUBLE_EQ(engine.time().time(), heldAt + 0.02) << "time goes on from where it held";
+    t.step(44); // game time 1.08 s
+    EXPECT_FALSE(probe.waited);
+    t.step(); // 1.1 s
+    EXPECT_TRUE(probe.waited);
+    std::vector<std::string> pauses;
+    for (const auto& line : t.device().trace_lines())
+        if (line.event == "pause") pauses.push_back(line.fields["op"]);
+    EXPECT_EQ(pauses, (std::vector<std::string>{"begin", "end"}));
+}

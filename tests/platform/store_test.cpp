@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "platform/json_record.h"
@@ -55,6 +56,48 @@ TEST(Preferences, SurviveARestartAndFallBackFromABadFile) {
         EXPECT_TRUE(std::filesystem::exists(folder / "preferences.json.bad"));
     }
     std::filesystem::remove_all(folder);
+}
+
+// A write into the store's temporary file meets the problem: it is a link to a device that is
+// full, or to a file nobody may write (a read-only folder when the tests run as root, whom
+// permissions do not stop).
+TEST(Preferences, AFailedSaveSaysWhyLeavesNoTemporaryFileAndTheNextSaveGoesThrough) {
+    struct Case {
+        const char* name;
+        std::filesystem::path target;
+        SaveProblem problem;
+    };
+    const std::vector<Case> cases = {
+        {"full disk", "/dev/full", SaveProblem::NoSpace},
+        {"not writable", "/sys/kernel/notes", SaveProblem::NotWritable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!std::filesystem::exists(c.target)) continue;
+        auto folder = tapline::testing::make_temp_folder("prefs");
+        Preferences p(folder);
+        p.set_int("n", 1);
+        ASSERT_TRUE(p.save());
+        EXPECT_EQ(p.last_save_problem(), SaveProblem::None);
+        p.set_int("n", 2);
+        std::filesystem::create_symlink(c.target, folder / "preferences.json.tmp");
+        const Status failed = p.save();
+        ASSERT_FALSE(failed);
+        EXPECT_NE(failed.error().message.find("preferences.json"), std::string::npos)
+            << failed.error().message;
+        EXPECT_EQ(p.last_save_problem(), c.problem) << failed.error().message;
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"preferences.json", "preferences.json.prev"}));
+        EXPECT_EQ(Preferences(folder).get_int("n"), 1) << "the stored copy is untouched";
+
+        ASSERT_TRUE(p.save()) << "the next save point tries again";
+        EXPECT_EQ(p.last_save_problem(), SaveProblem::None);
+        EXPECT_EQ(Preferences(folder).get_int("n"), 2);
+        std::filesystem::remove_all(folder);
+    }
 }
 
 TEST(Resources, FindsByPathAndRefusesEscapes) {

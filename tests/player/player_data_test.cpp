@@ -430,7 +430,8 @@ TEST_F(PlayerData, SongRecordsGrowToTheCatalogueAndKeepTheirPositions) {
         stored["songUserData"].push_back({{"bestScore", 100 + i}, {"isFavorite", true}});
     Store().set_string("UserData", stored.dump());
     PlayerDataManager& manager = Manager(std::vector<SongUnlockRule>(12, kFree));
-    EXPECT_EQ(manager.StoredRecordJson()["songUserData"].size(), 10u) << "not grown before use";
+    // Grown as soon as the catalogue is known, at start-up, not in the middle of a lobby frame.
+    EXPECT_EQ(manager.StoredRecordJson()["songUserData"].size(), 12u);
 
     EXPECT_EQ(manager.GetSongUserData(9).bestScore, 109);
     EXPECT_EQ(manager.StoredRecordJson()["songUserData"].size(), 12u);

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "app/scene_control_manager.h"
+#include "platform/preferences.h"
 #include "platform/ui/rect_transform.h"
+#include "player/player_data_manager.h"
 #include "popups/back_blocking.h"
 #include "popups/popup_list.h"
 #include "popups/popup_manager.h"
+#include "popups/popup_warning.h"
 #include "tests/support/game_app.h"
 
 using namespace platform;
@@ -122,4 +126,58 @@ TEST_F(PopupStack, OpensWithASoundAndAScaleTweenAndRefusesUnknownTypes) {
     EXPECT_EQ(app.Events("sfx")[0]["name"], "sfx_button");
     EXPECT_EQ(PopupManager::Instance().Open(PopupType::PopupTest, nullptr), nullptr);
     EXPECT_EQ(PopupManager::Instance().GetCurrentPopupType(), PopupType::PopupGameMenu);
+}
+
+// Saves fail while preferences.json.tmp leads to a full device; the player is told once, the
+// next save points try again, and the first one that works keeps the progress.
+TEST(SaveWarning, AFailingSaveIsToldOnceWithItsReasonAndRetriedAtTheNextSavePoint) {
+    const std::filesystem::path data = tapline::testing::make_temp_folder("save-warning");
+    const std::filesystem::path temporary = data / "preferences.json.tmp";
+    auto diskFull = [&] { std::filesystem::create_symlink("/dev/full", temporary); };
+    {
+        GameApp app({}, "en", data);
+        ASSERT_TRUE(app.RunUntilScene("Lobby"));
+        PopupManager& popups = PopupManager::Instance();
+        popups.CloseAllPopup(); // the first run's tutorial blocker
+        auto background = [&] {
+            app.engine().queue_application_event(ApplicationEvent::Background);
+            app.step();
+        };
+        auto warningText = [&] {
+            auto* warning = dynamic_cast<PopupWarning*>(popups.GetCurrentPopup());
+            return warning ? warning->textWarning->text() : std::string("(no warning)");
+        };
+
+        PlayerDataManager::Instance().GainJewel(7, {0.5f, 0.5f}, 0);
+        diskFull();
+        background();
+        ASSERT_EQ(app.Events("save_failed").size(), 1u);
+        EXPECT_EQ(warningText(), "Your progress cannot be saved. The device's storage is full. "
+                                 "The game will try again at the next save.");
+        EXPECT_FALSE(std::filesystem::is_symlink(temporary)) << "no temporary file is left";
+        popups.CloseAllPopup();
+        diskFull();
+        background();
+        EXPECT_EQ(app.Events("save_failed").size(), 2u);
+        EXPECT_EQ(popups.GetCurrentPopupType(), PopupType::PopupNone) << "told once";
+        background();
+        EXPECT_EQ(app.Events("save").size(), 1u) << "the next save point goes through";
+
+        // After a save that worked, a new failure is told again, after a scene change that
+        // would have closed the warning at once.
+        diskFull();
+        PlayerDataManager::Instance().SaveUserData();
+        SceneControlManager::Instance().LoadSceneAsync(SceneType::SyncRhythm,
+                                                       LoadingType::Fade_Default, 0);
+        app.step(10);
+        EXPECT_EQ(popups.GetCurrentPopupType(), PopupType::PopupNone);
+        ASSERT_TRUE(app.RunUntilScene("SyncRhythm"));
+        app.step();
+        EXPECT_EQ(popups.GetCurrentPopupType(), PopupType::PopupWarning);
+    }
+    platform::Preferences stored(data);
+    auto record = user_data_from_text(stored.get_string("UserData"), "stored");
+    ASSERT_TRUE(record) << record.error().message;
+    EXPECT_EQ(record->jewel, 27) << "the gain made while saves failed is kept";
+    std::filesystem::remove_all(data);
 }

@@ -92,6 +92,19 @@ TEST(StartUp, IdentifiersComeFromTheSettingsFileThenTheEnvironment) {
     EXPECT_EQ(GameDefine::adMobData.bannerID, "env-banner");
     EXPECT_FALSE(GameDefine::settings.adAppId.empty()) << "the shipped value stays";
     EXPECT_EQ(platform::read_local_service_settings(engine).adLoadDelay, 0.0f);
+
+    // Sizes are whole numbers above 0; the environment gives them as text.
+    const std::int64_t shipped = GameDefine::settings.musicMaxBytes;
+    for (const char* refused : {"0", "-5", "1e9", "lots"}) {
+        SCOPED_TRACE(refused);
+        ScopedEnvironment size("TAPLINE_MUSICMAXBYTES", refused);
+        GameDefine::Load(engine);
+        EXPECT_EQ(GameDefine::settings.musicMaxBytes, shipped);
+    }
+    ScopedEnvironment size("TAPLINE_MUSICMAXBYTES", "2048");
+    GameDefine::Load(engine);
+    EXPECT_EQ(GameDefine::settings.musicMaxBytes, 2048);
+    EXPECT_EQ(GameDefine::settings.adBannerId, "env-banner") << "one refused value, not all";
 }
 
 TEST(StartUp, ASettingsFileThatDoesNotParseIsReportedAndSkipped) {
@@ -126,6 +139,7 @@ TEST(StartUp, LocalServiceSettingsRefuseWhatTheyCannotUse) {
         {R"({"adInterstitial": "reward"})", "adInterstitial: expected loaded or fail"},
         {R"({"adLoadDelay": -1})", "adLoadDelay must be a number of seconds"},
         {R"({"adShowLength": 100000})", "adShowLength must be a number of seconds"},
+        {R"({"downloadStallSeconds": 0})", "downloadStallSeconds must be a number of seconds"},
         {R"({"adLoadDelay": "soon"})", "adLoadDelay"},
         {R"({"adFill": 1})", "unknown setting \"adFill\""},
         {R"([1])", "must be a JSON object"},

@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "platform/audio/audio_clip.h"
+
 #include "app/loading.h"
 #include "localisation/localizing_string_manager.h"
 #include "platform/local/cloud_storage.h"
@@ -32,8 +34,9 @@ SongSheet Sheet(std::vector<std::pair<std::string, std::string>> songs) {
     return sheet;
 }
 
-std::string OggBytes() {
-    auto file = std::filesystem::path(TAPLINE_BINARY_DIR) / "generated/Sounds/sfx_button.ogg";
+std::string OggBytes(const char* sound = "sfx_button") {
+    auto file = std::filesystem::path(TAPLINE_BINARY_DIR) / "generated/Sounds" /
+                (std::string(sound) + ".ogg");
     return *read_file(file);
 }
 
@@ -53,7 +56,9 @@ protected:
         ContentDownloadManager::Instance().musicFolder = server.base();
         song = GameDataManager::Instance().GetSong(0);
     }
-    std::filesystem::path CacheFile() const { return data / "Music" / "Let's Go Far.ogg"; }
+    std::filesystem::path CacheFile(const std::string& name = "Let's Go Far") const {
+        return data / "Music" / (name + ".ogg");
+    }
     std::size_t Starts() {
         std::size_t n = 0;
         for (const auto& e : app->Events("download"))
@@ -160,4 +165,96 @@ TEST_F(MusicDownload, ARestartFindsTheCachedSongWithoutTheNetwork) {
     EXPECT_EQ(got->name(), "Let's Go Far");
     EXPECT_EQ(Starts(), 0u);
     EXPECT_EQ(GameDataManager::Instance().GetRandomDownloadedMusic(), song);
+}
+
+TEST_F(MusicDownload, ABrokenBodyNeverEntersTheCacheAndTheNextTapDownloadsAgain) {
+    const std::string good = OggBytes();
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> serve;
+        std::uint64_t limit = 0; // 0: the setting's
+    };
+    const std::vector<Case> cases = {
+        {"captive portal",
+         [&](const std::string& path) {
+             server.serve(path, "<!DOCTYPE html><html><body>Sign in</body></html>");
+         }},
+        {"cut without a length",
+         [&](const std::string& path) {
+             server.serve_without_length(path, good.substr(0, good.size() - 200));
+         }},
+        {"length shorter than the body",
+         [&](const std::string& path) { server.serve(path, good.substr(0, good.size() / 2)); }},
+        {"junk over the limit", [&](const std::string& path) { server.serve(path, good); },
+         good.size() - 1},
+    };
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const Case& c : cases)
+        rows.push_back({c.name, "1.0.0"});
+    GameDataManager::Instance().SetSongData(Sheet(rows));
+    ContentDownloadManager& downloads = ContentDownloadManager::Instance();
+    const std::uint64_t setting = downloads.musicMaxBytes;
+    EXPECT_EQ(setting, 64u << 20);
+
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        SongData* broken = GameDataManager::Instance().GetSong(static_cast<int>(i));
+        const std::string path = "/Music/" + std::string(c.name) + ".ogg";
+        c.serve(path);
+        downloads.musicMaxBytes = c.limit ? c.limit : setting;
+        int calls = 0;
+        broken->SetAudioClip([&](AudioClipRef) { ++calls; });
+        app->step(3);
+        EXPECT_EQ(calls, 0);
+        EXPECT_FALSE(std::filesystem::exists(CacheFile(c.name)));
+        EXPECT_FALSE(std::filesystem::exists(CacheFile(c.name).string() + ".part"));
+        EXPECT_EQ(PopupManager::Instance().GetCurrentPopupType(), PopupType::PopupWarning);
+        PopupManager::Instance().CloseAllPopup();
+
+        server.serve(path, good);
+        downloads.musicMaxBytes = setting;
+        broken->SetAudioClip([&](AudioClipRef) { ++calls; });
+        app->step(3);
+        EXPECT_EQ(calls, 1) << "downloaded again, whole this time";
+        EXPECT_TRUE(std::filesystem::exists(CacheFile(c.name)));
+    }
+    EXPECT_EQ(Starts(), 2 * cases.size());
+}
+
+TEST_F(MusicDownload, ACacheFileThatIsNotWholeMusicIsRemovedAndDownloadedAgain) {
+    server.serve("/Music/Let's Go Far.ogg", OggBytes());
+    std::filesystem::create_directories(CacheFile().parent_path());
+    std::ofstream(CacheFile()) << "<html>a page saved by an older version</html>";
+    AudioClipRef got;
+    song->SetAudioClip([&](AudioClipRef clip) { got = clip; });
+    app->step(3);
+    ASSERT_TRUE(got) << "the same tap downloads it";
+    EXPECT_EQ(got->name(), "Let's Go Far");
+    EXPECT_EQ(Starts(), 1u);
+    ASSERT_EQ(app->Events("cache").size(), 1u);
+    EXPECT_EQ(app->Events("cache")[0]["op"], "remove");
+    EXPECT_NE(app->Events("cache")[0]["message"].get<std::string>().find("not an Ogg file"),
+              std::string::npos);
+
+    // Damaged inside, where only decoding looks: that tap fails, the next one downloads.
+    GameDataManager::Instance().SetSongData(Sheet({{"Damaged", "1.0.0"}}));
+    SongData* damaged = GameDataManager::Instance().GetSong(0);
+    std::string bytes = OggBytes("sfx_gameover");
+    const std::size_t third_page = bytes.find("OggS", bytes.find("OggS", 4) + 4);
+    ASSERT_NE(third_page, std::string::npos);
+    bytes[third_page + 100] ^= 0x20;
+    std::ofstream(CacheFile("Damaged"), std::ios::binary) << bytes;
+    int calls = 0;
+    damaged->SetAudioClip([&](AudioClipRef) { ++calls; });
+    app->step(3);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(PopupManager::Instance().GetCurrentPopupType(), PopupType::PopupWarning);
+    EXPECT_FALSE(std::filesystem::exists(CacheFile("Damaged")));
+    EXPECT_EQ(Starts(), 1u);
+    server.serve("/Music/Damaged.ogg", OggBytes("sfx_gameover"));
+    damaged->SetAudioClip([&](AudioClipRef) { ++calls; });
+    app->step(3);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(Starts(), 2u);
 }

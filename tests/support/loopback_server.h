@@ -1,8 +1,9 @@
 #pragma once
 // An HTTP server on 127.0.0.1 (an ephemeral port) for the download tests. Each path is given a
-// behaviour: serve a body, answer with a redirect, stall after part of a body, or drop the
-// connection after part of a body. Everything else answers 404. It records the raw request
-// targets it saw, so a test can check how a name was encoded on the wire.
+// behaviour: serve a body (with or without its length), answer with a redirect, stall after
+// part of a body, or drop the connection after part of a body. Everything else answers 404. It
+// records the raw request targets it saw, so a test can check how a name was encoded on the
+// wire.
 
 #include <httplib.h>
 
@@ -23,6 +24,9 @@ public:
         m_server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
             handle(request, response);
         });
+        // One request a connection: a body sent without its length ends when the connection
+        // closes, which must not wait for a keep-alive timeout.
+        m_server.set_keep_alive_max_count(1);
         m_port = m_server.bind_to_any_port("127.0.0.1");
         if (m_port <= 0) throw std::runtime_error("loopback server: cannot bind 127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
@@ -43,6 +47,11 @@ public:
     // Paths are as decoded by the server: "/Music/Let's Trap.ogg".
     void serve(const std::string& path, std::string body) {
         add(path, {Kind::Serve, std::move(body), 0, {}});
+    }
+    // Sends the body with no Content-Length and closes the connection after it: the client
+    // cannot tell a whole body from one cut short.
+    void serve_without_length(const std::string& path, std::string body) {
+        add(path, {Kind::Unannounced, std::move(body), 0, {}});
     }
     void redirect(const std::string& path, std::string location) {
         add(path, {Kind::Redirect, {}, 0, std::move(location)});
@@ -70,7 +79,7 @@ public:
     }
 
 private:
-    enum class Kind { Serve, Redirect, Stall, Drop };
+    enum class Kind { Serve, Unannounced, Redirect, Stall, Drop };
     struct Route {
         Kind kind;
         std::string body;
@@ -99,6 +108,16 @@ private:
         switch (route.kind) {
         case Kind::Serve:
             response.set_content(route.body, "application/octet-stream");
+            return;
+        case Kind::Unannounced:
+            response.set_content_provider(
+                "application/octet-stream",
+                [body = route.body](std::size_t offset, httplib::DataSink& sink) {
+                    if (offset < body.size())
+                        sink.write(body.data() + offset, body.size() - offset);
+                    sink.done();
+                    return true;
+                });
             return;
         case Kind::Redirect:
             response.set_redirect(route.location);

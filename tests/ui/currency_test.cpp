@@ -59,6 +59,7 @@ TEST_F(CurrencyLayer, GameHidesItAndItsPopupsChooseTheirOwn) {
     EXPECT_EQ(TopType(), PopupType::PopupGameResult);
     EXPECT_EQ(Shown(), Layer::OverPopups);
 
+    step(kOpenFrames);
     ClickPopup("PopupGameResult/ButtonLobby");
     ASSERT_TRUE(app.RunUntilScene("Lobby"));
     EXPECT_EQ(Shown(), Layer::UnderPopups);

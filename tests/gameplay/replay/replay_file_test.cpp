@@ -57,14 +57,17 @@ std::vector<std::pair<long long, ReplayFrameInput>> SampleFrames() {
         f.input.pointer = {{100, 200}, true, true, false};
         f.adAnswers = {AdAnswer::RewardedShown};
         f.screen = platform::ScreenSize{1280, 720}; // the window turned
+        f.paused = true;                            // under a full-screen ad from here
     });
     add(600, [](auto& f) {
         f.timeStep = 0.5;
         f.adAnswers = {AdAnswer::Rewarded, AdAnswer::RewardedClosed};
+        f.paused = true;
     });
     add(601, [](auto& f) {
         f.events = {ApplicationEvent::Foreground, ApplicationEvent::Quit};
         f.timeStep = 0.5; // the step stays as it was last set
+        f.paused = false;
     });
     return frames;
 }
@@ -116,6 +119,7 @@ TEST(ReplayFile, FramesComeBackExactlyAsWritten) {
     ReplayFrameInput got;
     std::size_t next = 0;
     double step = kReplayTimeStep;
+    bool paused = false;
     platform::PointerState pointer; // stays as last set, as a resting mouse does
     for (long long k = 0; k <= decoded->header.endFrame; ++k) {
         ASSERT_TRUE(reader.read(k, got)) << k;
@@ -123,6 +127,7 @@ TEST(ReplayFile, FramesComeBackExactlyAsWritten) {
         if (next < frames.size() && frames[next].first == k) {
             want = frames[next++].second;
             step = want.timeStep;
+            paused = want.paused;
             pointer = want.input.pointer;
         }
         want.input.pointer = pointer;
@@ -140,6 +145,7 @@ TEST(ReplayFile, FramesComeBackExactlyAsWritten) {
             EXPECT_EQ(*got.screen, *want.screen);
         }
         EXPECT_EQ(got.timeStep, step);
+        EXPECT_EQ(got.paused, paused);
     }
     EXPECT_TRUE(reader.done());
     // Nearly four hundred frames of a resting finger are one run of a few bytes.

@@ -11,6 +11,7 @@
 #include "gameplay/replay/timing_feedback.h"
 #include "platform/sha256.h"
 #include "platform/ui/event_system.h"
+#include "popups/popup_manager.h"
 #include "tests/gameplay/game_scene_fixture.h"
 
 using tapline::testing::ChartNote;
@@ -95,6 +96,7 @@ TEST(Timing, PressesThirtyMillisecondsLateMoveTheSuggestionThirtyMillisecondsLat
     const float stored = PlayerDataManager::Instance().GetSoundDelay();
     EXPECT_NEAR(suggestion->soundDelay - stored, 0.03f, 0.0051f);
 
+    PopupManager::Instance().CloseAllPopup(); // the result, which would cover the screen
     SceneControlManager::Instance().LoadScene(SceneType::SyncRhythm);
     ASSERT_TRUE(scene.app.RunUntilScene("SyncRhythm", 50));
     scene.Step(2);
@@ -103,7 +105,8 @@ TEST(Timing, PressesThirtyMillisecondsLateMoveTheSuggestionThirtyMillisecondsLat
     ASSERT_TRUE(sync->suggestionButton->object().active_in_hierarchy());
     EXPECT_EQ(sync->suggestionText->text(),
               "From your plays: " + SyncManager::FormatDelay(suggestion->soundDelay));
-    ASSERT_TRUE(platform::click(scene.Engine(), "Canvas/ButtonSuggestedDelay"));
+    auto clicked = platform::click(scene.Engine(), "Canvas/ButtonSuggestedDelay");
+    ASSERT_TRUE(clicked) << clicked.error().message;
     EXPECT_FLOAT_EQ(sync->delayControlSlider->value(), suggestion->soundDelay);
     EXPECT_FLOAT_EQ(sync->soundDelay, suggestion->soundDelay);
     EXPECT_EQ(PlayerDataManager::Instance().GetSoundDelay(), stored);

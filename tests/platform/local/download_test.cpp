@@ -270,6 +270,60 @@ TEST_F(DownloadTest, FailuresLeaveNeitherTheFileNorAPartialOne) {
     EXPECT_EQ(read_file(secret), "local secret");
 }
 
+TEST_F(DownloadTest, TheSizeLimitAndTheChecksKeepABadBodyOutOfPlace) {
+    const std::string body = pattern(200 * 1024);
+    server.serve("/Music/announced.ogg", body);
+    server.serve_without_length("/Music/unannounced.ogg", body);
+    server.serve("/Music/page.ogg", "<html>Sign in to the network</html>");
+    server.serve("/Music/fits.ogg", body);
+    auto start_limited = [&](const std::string& object, const fs::path& file,
+                             std::uint64_t max_bytes) {
+        auto arrival = std::make_shared<Arrival>();
+        DownloadRequest request{server.base(), object, file};
+        request.max_bytes = max_bytes;
+        request.check = [](const fs::path& part) -> Status {
+            if (read_file(part).starts_with("<html>")) return Error{"a web page, not music"};
+            return Ok{};
+        };
+        storage->download(std::move(request), [arrival](const DownloadResult& r) {
+            arrival->result = r;
+            ++arrival->calls;
+        });
+        return arrival;
+    };
+    struct Case {
+        const char* object;
+        std::uint64_t max_bytes;
+        DownloadFailure failure;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"Music/announced.ogg", 64 * 1024, DownloadFailure::TooLarge,
+         "the server announced more than the limit of 65536 bytes"},
+        {"Music/unannounced.ogg", 64 * 1024, DownloadFailure::TooLarge,
+         "larger than the limit of 65536 bytes"},
+        {"Music/page.ogg", 0, DownloadFailure::Rejected, "a web page, not music"},
+        {"Music/fits.ogg", body.size(), DownloadFailure::None, ""},
+    };
+    std::vector<std::shared_ptr<Arrival>> arrivals;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        arrivals.push_back(start_limited(cases[i].object, cache / (std::to_string(i) + ".ogg"),
+                                         cases[i].max_bytes));
+    finish_downloads();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.object);
+        const fs::path file = cache / (std::to_string(i) + ".ogg");
+        ASSERT_EQ(arrivals[i]->calls, 1);
+        const DownloadResult& result = *arrivals[i]->result;
+        EXPECT_EQ(result.failure, c.failure) << result.message;
+        EXPECT_NE(result.message.find(c.reason), std::string::npos) << result.message;
+        EXPECT_EQ(fs::exists(file), result.ok());
+        EXPECT_FALSE(fs::exists(part_of(file)));
+    }
+    EXPECT_LT(arrivals[1]->result->bytes, body.size()) << "cut off at the limit";
+}
+
 TEST_F(DownloadTest, ARunningDownloadShowsProgressAndCancelsCleanly) {
     const std::string body = pattern(64 * 1024);
     server.stall("/Music/stall.ogg", body, 16 * 1024);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/local/local_ad_network.h"
+#include "platform/ui/event_system.h"
 #include "tests/support/test_engine.h"
 
 using namespace platform;
@@ -168,4 +169,33 @@ TEST(LocalAdNetwork, AnInterstitialIsShownOnceAndTheBannerHasASmartHeight) {
     EXPECT_FLOAT_EQ(
         n.network->create_banner("unit", BannerSize::Smart, AdPosition::Bottom)->height_in_pixels(),
         360);
+}
+
+TEST(LocalAdNetwork, AFullScreenAdCoversAndPausesTheApplicationUntilItCloses) {
+    LocalServiceSettings settings;
+    settings.adLoadDelay = 0;
+    settings.adShowLength = 1.0f;
+    Network n(settings);
+    Engine& engine = n.test.engine();
+    n.network->set_full_screen_pause(FullScreenPause::Pause);
+    Reports reports;
+    RewardedVideoAd& video = n.network->rewarded_video();
+    video.set_handlers(reports.Rewarded());
+    n.test.step();
+    video.load({}, "unit");
+    n.test.step();
+    ASSERT_TRUE(video.is_loaded());
+    video.show();
+    const double shownAt = engine.time().time();
+    n.test.step(10);
+    EXPECT_TRUE(engine.paused());
+    EXPECT_EQ(engine.time().time(), shownAt) << "game time holds";
+    EXPECT_NEAR(engine.time().unscaled_time(), shownAt + 0.2, 1e-9);
+    Status clicked = click(engine, "AdPanel/ButtonClose");
+    ASSERT_TRUE(clicked) << clicked.error().message;
+    n.test.step();
+    EXPECT_FALSE(engine.paused());
+    engine.settle_background_work();
+    EXPECT_EQ(reports.closed, 1);
+    EXPECT_EQ(reports.rewarded, 0) << "closed early";
 }

@@ -166,14 +166,29 @@ TEST_F(UiTest, ClickPressesTheElementOrSaysWhyNot) {
     Object& label = make_element(button, "Label", {0, 0}, {100, 100}, false);
     label.add_component<Text>();
     Object& plain = make_element(canvas.object(), "Plain", {0, 0}, {100, 100});
-    // Something on top does not matter: click presses the element itself.
-    make_element(canvas.object(), "Cover", {0, 0}, {720, 1280});
+    Object& cover = make_element(canvas.object(), "Cover", {0, 0}, {720, 1280});
 
+    // As a pointer: what lies on top takes the press.
+    auto message = [&](Status s) { return s.ok() ? std::string("ok") : s.error().message; };
+    EXPECT_EQ(message(click(engine(), "Canvas/ButtonPlay")),
+              "click Canvas/ButtonPlay: it is covered by Canvas/Cover (at its centre (660, 1140))");
+    EXPECT_EQ(clicks, 0);
+    cover.get_component<Image>()->set_raycast_target(false);
     ASSERT_TRUE(click(engine(), "Canvas/ButtonPlay").ok());
     ASSERT_TRUE(click(engine(), label).ok()) << "a label bubbles to its button";
     EXPECT_EQ(clicks, 2);
+    button.get_component<RectTransform>()->set_anchored_position({300, 700});
+    EXPECT_EQ(message(click(engine(), button)),
+              "click Canvas/ButtonPlay: it is off the screen (its centre is at (660, 1340))");
+    button.get_component<RectTransform>()->set_anchored_position({300, 500});
+    button.get_component<Image>()->set_raycast_target(false);
+    label.get_component<Text>()->set_raycast_target(false);
+    EXPECT_EQ(message(click(engine(), button)),
+              "click Canvas/ButtonPlay: nothing catches the pointer at its centre (660, 1140) (it "
+              "has no raycast target there)");
+    button.get_component<Image>()->set_raycast_target(true);
+    label.get_component<Text>()->set_raycast_target(true);
 
-    auto message = [&](Status s) { return s.ok() ? std::string("ok") : s.error().message; };
     EXPECT_EQ(message(click(engine(), "Canvas/Missing")),
               "click Canvas/Missing: no scene object at this path");
     EXPECT_EQ(message(click(engine(), plain)),
@@ -219,6 +234,13 @@ TEST_F(PointerRouting, WorldCollidersCatchWhatTheUiLeaves) {
     tap({360, 640 - 3 * 128});
     EXPECT_EQ(log, (Strings{"Banner.down", "Banner.up", "Banner.click"})) << "the UI is on top";
     log.clear();
+    const Status covered = click(engine(), button);
+    ASSERT_FALSE(covered.ok());
+    EXPECT_EQ(covered.error().message,
+              "click Board/DifficultyButton: it is covered by Canvas/Banner (at its centre "
+              "(360, 256))");
+    EXPECT_TRUE(log.empty());
+    canvas.object().set_active(false);
     ASSERT_TRUE(click(engine(), button).ok());
     EXPECT_EQ(log,
               (Strings{"DifficultyButton.down", "DifficultyButton.up", "DifficultyButton.click"}));

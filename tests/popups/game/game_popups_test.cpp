@@ -1,5 +1,6 @@
 // The pause menu, the game-over popup and the resume countdown on the real game scene.
 
+#include "platform/services/ad_network.h"
 #include "popups/game/popup_game_over.h"
 #include "popups/game/popup_resume_count.h"
 #include "popups/popup_warning.h"
@@ -184,6 +185,31 @@ TEST_F(GamePopups, WatchingAVideoRevives) {
     ASSERT_EQ(TopType(), PopupType::PopupResumeCount);
     EXPECT_FLOAT_EQ(game().currentLife, 50);
     EXPECT_EQ(player().GetJewel(), 0);
+}
+
+// The video covers the last second of the countdown. Where the network pauses the application
+// (as a phone does) game time holds; where it does not, the countdown holds for the video.
+TEST_F(GamePopups, AReviveVideoStartedWithOneSecondLeftStillRevives) {
+    for (auto pause : {platform::FullScreenPause::Pause, platform::FullScreenPause::KeepRunning}) {
+        SCOPED_TRACE(pause == platform::FullScreenPause::Pause ? "paused" : "running");
+        EnterGame(3);
+        engine().module<platform::AdNetworkModule>().network()->set_full_screen_pause(pause);
+        StartGame();
+        ForceGameOver();
+        player().userData.jewel = 0;
+        step(230); // 0.4 s of the five seconds left
+        ASSERT_EQ(TextAt(std::string(kPopupParent) + "PopupGameOver/TextReviveCount"), "1s");
+        const std::size_t results = CountEvents("popup_open", "type", "PopupGameResult");
+        ClickPopup("PopupGameOver/ButtonReviveAd");
+        step();
+        EXPECT_EQ(engine().paused(), pause == platform::FullScreenPause::Pause);
+        seconds(1.5f); // a one-second video, then the reward in the frame after its close
+        EXPECT_FALSE(engine().paused());
+        ASSERT_EQ(TopType(), PopupType::PopupResumeCount);
+        EXPECT_FLOAT_EQ(game().currentLife, 50);
+        EXPECT_EQ(CountEvents("popup_open", "type", "PopupGameResult"), results);
+        popups().CloseAllPopup();
+    }
 }
 
 TEST_F(GamePopups, GameOverPopupRefusesTheBackKeyAndTheBackBlock) {

@@ -157,6 +157,35 @@ TEST_F(ResultPopup, BonusGrantsTwiceTheRewardAndSparesTheInterstitial) {
     EXPECT_EQ(AdMobManager::Instance().interstitialCount, credit);
 }
 
+// On a phone the paused game cannot be left during the video. Where the network lets the game
+// run on (and the game hears the player), the player may leave the result before the reward
+// comes: the bonus is theirs all the same.
+TEST_F(ResultPopup, APlayerWhoLeavesTheResultDuringTheBonusVideoStillGetsTheBonus) {
+    platform::LocalAdNetwork* ads = Ads();
+    if (!ads) GTEST_SKIP() << "no local ad network in this build";
+    EnterGame(3);
+    PlayTo(0, 10, 0, true);
+    const int bonus = 2 * Result()->resultJewel;
+    const int before = player().GetJewel();
+    step(kOpenFrames);
+    ClickPopup("PopupGameResult/ButtonBonus");
+    const platform::Status covered =
+        platform::click(engine(), Path("ButtonLobby")); // the ad covers the paused game
+    ASSERT_FALSE(covered);
+    EXPECT_NE(covered.error().message.find("covered by AdPanel"), std::string::npos);
+    seconds(1.5f);
+    EXPECT_EQ(player().GetJewel(), before + bonus);
+
+    const int second = player().GetJewel();
+    ads->set_full_screen_pause(platform::FullScreenPause::KeepRunning);
+    Result()->getBonusButton->set_interactable(true); // as if the first video had been closed
+    ClickPopup("PopupGameResult/ButtonBonus");
+    Result()->GoToLobby(); // the lobby button's action; here the local ad panel covers it
+    ASSERT_TRUE(app.RunUntilScene("Lobby"));
+    EXPECT_EQ(player().GetJewel(), second + bonus);
+    EXPECT_EQ(CountEvents("ad", "op", "reward"), 2u);
+}
+
 TEST_F(ResultPopup, LeavingWithoutTheBonusRequestsOneInterstitial) {
     EnterGame(3);
     PlayTo(0, 10, 0, true);

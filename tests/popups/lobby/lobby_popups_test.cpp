@@ -28,6 +28,12 @@ protected:
         app.step(50);                             // a rewarded video loads
     }
     Status Click(const std::string& path) { return platform::click(app.engine(), kPopups + path); }
+    // A popup takes the pointer once its opening animation has run (0.3 s).
+    bool Open(PopupType type) {
+        if (!PopupManager::Instance().Open(type, nullptr)) return false;
+        app.step(20);
+        return true;
+    }
     PopupType Top() { return PopupManager::Instance().GetCurrentPopupType(); }
 
     GameApp app;
@@ -36,7 +42,7 @@ protected:
 } // namespace
 
 TEST_F(LobbyPopups, TheShopGrantsTwentyJewelsForEveryRewardedVideo) {
-    ASSERT_NE(PopupManager::Instance().Open(PopupType::PopupShop, nullptr), nullptr);
+    ASSERT_TRUE(Open(PopupType::PopupShop));
     const int before = PlayerDataManager::Instance().GetJewel();
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(Click("PopupShop/ButtonFreeJewel"));
@@ -55,8 +61,8 @@ TEST_F(LobbyPopups, RatingClosesThePopupThenOpensTheStorePage) {
     } restore;
     GameDefine::settings.storeUrl = "https://store.example/";
     GameDefine::settings.bundleName = "com.example.tapline";
-    ASSERT_NE(PopupManager::Instance().Open(PopupType::PopupShop, nullptr), nullptr);
-    ASSERT_NE(PopupManager::Instance().Open(PopupType::PopupRateUs, nullptr), nullptr);
+    ASSERT_TRUE(Open(PopupType::PopupShop));
+    ASSERT_TRUE(Open(PopupType::PopupRateUs));
     ASSERT_TRUE(Click("PopupRateUs/ButtonRate"));
     EXPECT_EQ(Top(), PopupType::PopupShop) << "the popup below is on top again";
     ASSERT_EQ(app.device().opened_addresses().size(), 1u);
@@ -65,7 +71,7 @@ TEST_F(LobbyPopups, RatingClosesThePopupThenOpensTheStorePage) {
 
     // Without a usable store address nothing is opened.
     GameDefine::settings.storeUrl = "javascript:alert(1)";
-    ASSERT_NE(PopupManager::Instance().Open(PopupType::PopupRateUs, nullptr), nullptr);
+    ASSERT_TRUE(Open(PopupType::PopupRateUs));
     ASSERT_TRUE(Click("PopupRateUs/ButtonRate"));
     EXPECT_EQ(app.device().opened_addresses().size(), 1u);
 }
@@ -101,12 +107,12 @@ TEST(StoreDetailsUrl, BuildsTheDetailsPageAndRefusesUnsafeSettings) {
 }
 
 TEST_F(LobbyPopups, TheLobbyMenuOpensCalibrationAndQuits) {
-    ASSERT_NE(PopupManager::Instance().Open(PopupType::PopupLobbyMenu, nullptr), nullptr);
+    ASSERT_TRUE(Open(PopupType::PopupLobbyMenu));
     SceneSyncRhythm::SetNextScene(SceneType::Game);
     ASSERT_TRUE(Click("PopupLobbyMenu/ButtonSyncRhythm"));
     EXPECT_EQ(SceneSyncRhythm::nextScene, SceneType::Lobby);
     ASSERT_TRUE(app.RunUntilScene("SyncRhythm"));
-    ASSERT_NE(PopupManager::Instance().Open(PopupType::PopupLobbyMenu, nullptr), nullptr);
+    ASSERT_TRUE(Open(PopupType::PopupLobbyMenu));
     ASSERT_TRUE(Click("PopupLobbyMenu/ButtonQuit"));
     app.step();
     EXPECT_TRUE(app.engine().quit_done());

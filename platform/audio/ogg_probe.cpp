@@ -1,0 +1,182 @@
+#include "ogg_probe.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/audio/ogg_pages.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Vorbis headers take a few kilobytes; a stream whose headers need more is not one to open.
+constexpr std::size_t kMaxHeaderBytes = 1 << 20;
+// The longest Ogg page: a 27-byte header, 255 lacing values and 255 segments of 255 bytes.
+constexpr std::size_t kMaxPageBytes = 27 + 255 + 255 * 255;
+
+struct FileCloser {
+    std::FILE* file;
+    ~FileCloser() {
+        if (file) std::fclose(file);
+    }
+};
+
+std::uint32_t read_u32(std::string_view bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return value;
+}
+
+// The packets of the file's first logical stream, from its first pages.
+class PacketReader {
+public:
+    // Adds the packets of one page of that stream; pages of another are passed over.
+    void add(const OggPage& page) {
+        if (m_serial && *m_serial != page.serial) return;
+        m_serial = page.serial;
+        std::size_t at = 0;
+        for (unsigned char lace : page.lacing) {
+            m_partial.append(page.body.substr(at, lace));
+            at += lace;
+            if (lace < 255) {
+                m_packets.push_back(std::move(m_partial));
+                m_partial.clear();
+            }
+        }
+    }
+    const std::vector<std::string>& packets() const { return m_packets; }
+
+private:
+    std::optional<std::uint32_t> m_serial;
+    std::string m_partial;
+    std::vector<std::string> m_packets;
+};
+
+bool is_vorbis_header(std::string_view packet, char type) {
+    return packet.size() >= 7 && packet[0] == type && packet.substr(1, 6) == "vorbis";
+}
+
+// The identification header as the Vorbis I specification lays it out.
+Status check_identification(std::string_view packet, OggVorbisProbe& probe,
+                            const std::string& where) {
+    if (!is_vorbis_header(packet, 1)) return make_error(where, "not an Ogg Vorbis stream");
+    if (packet.size() != 30) return make_error(where, "damaged Vorbis header");
+    if (read_u32(packet, 7) != 0) return make_error(where, "unsupported Vorbis version");
+    probe.channels = static_cast<unsigned char>(packet[11]);
+    probe.sample_rate = static_cast<long>(read_u32(packet, 12));
+    const auto blocks = static_cast<unsigned char>(packet[28]);
+    const int small = blocks & 0x0F, large = blocks >> 4;
+    if (small < 6 || large > 13 || small > large || (packet[29] & 1) == 0)
+        return make_error(where, "damaged Vorbis header");
+    if (probe.channels < 1 || probe.channels > 8 || probe.sample_rate < 1000 ||
+        probe.sample_rate > 384000)
+        return make_error(where, "unsupported channel count or sample rate");
+    return Ok{};
+}
+
+Status read_headers(std::FILE* file, OggVorbisProbe& probe, const std::string& where) {
+    std::string bytes;
+    std::size_t at = 0;
+    PacketReader reader;
+    while (reader.packets().size() < 3) {
+        OggPage page;
+        const OggPageStatus read = read_ogg_page(std::string_view(bytes).substr(at), page);
+        if (read == OggPageStatus::Corrupt)
+            return make_error(where, "damaged Vorbis header (corrupt first pages)");
+        if (read == OggPageStatus::CutOff) {
+            if (bytes.size() >= kMaxHeaderBytes)
+                return make_error(where, "the Vorbis headers do not end within the first " +
+                                             std::to_string(kMaxHeaderBytes) + " bytes");
+            char chunk[4096];
+            const std::size_t n = std::fread(chunk, 1, sizeof chunk, file);
+            if (n == 0)
+                return make_error(where,
+                                  std::ferror(file)
+                                      ? "read failed"
+                                      : "truncated: the file ends inside the Vorbis headers");
+            bytes.append(chunk, n);
+            continue;
+        }
+        if (at == 0 && !page.begins_stream) return make_error(where, "not an Ogg Vorbis stream");
+        reader.add(page);
+        at += page.length;
+        if (reader.packets().size() >= 1)
+            if (auto ok = check_identification(reader.packets()[0], probe, where); !ok) return ok;
+    }
+    if (!is_vorbis_header(reader.packets()[1], 3) || !is_vorbis_header(reader.packets()[2], 5))
+        return make_error(where, "damaged Vorbis header");
+    return Ok{};
+}
+
+// The last page must end exactly at the end of the file and close its stream.
+Status check_tail(std::FILE* file, std::uintmax_t size, const std::string& where) {
+    const std::uintmax_t tail = 2 * kMaxPageBytes;
+    const std::uintmax_t start = size > tail ? size - tail : 0;
+    if (std::fseek(file, static_cast<long>(start), SEEK_SET) != 0)
+        return make_error(where, "cannot seek: " + std::string(std::strerror(errno)));
+    std::string bytes(static_cast<std::size_t>(size - start), '\0');
+    if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size())
+        return make_error(where, "read failed");
+    // From the first place a whole page begins: the tail may start inside one.
+    std::size_t at = 0;
+    std::size_t last_end = 0;
+    bool found = false;
+    bool ends_stream = false;
+    while (at < bytes.size()) {
+        OggPage page;
+        if (read_ogg_page(std::string_view(bytes).substr(at), page) != OggPageStatus::Whole) {
+            const std::size_t next = bytes.find("OggS", at + 1);
+            if (next == std::string::npos) break;
+            at = next;
+            continue;
+        }
+        at += page.length;
+        found = true;
+        last_end = at;
+        ends_stream = page.ends_stream;
+    }
+    if (!found || start + last_end != size)
+        return make_error(where, "truncated: the file does not end with a whole Ogg page (" +
+                                     std::to_string(size) + " bytes, the last whole page ends " +
+                                     (found ? "at byte " + std::to_string(start + last_end)
+                                            : std::string("nowhere in the last pages")) +
+                                     ")");
+    if (!ends_stream) return make_error(where, "truncated: the stream ends without its last page");
+    return Ok{};
+}
+
+} // namespace
+
+Result<OggVorbisProbe> probe_ogg_vorbis(const fs::path& file, const std::string& where_given) {
+    const std::string where = where_given.empty() ? file.string() : where_given;
+    std::error_code ec;
+    const auto status = fs::status(file, ec);
+    if (!fs::exists(status)) return make_error(where, "not found");
+    if (!fs::is_regular_file(status)) return make_error(where, "is not a regular file");
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (ec) return make_error(where, "cannot read its size: " + ec.message());
+
+    FileCloser closer{std::fopen(file.c_str(), "rb")};
+    if (!closer.file) return make_error(where, "cannot open: " + std::string(std::strerror(errno)));
+    char magic[4] = {};
+    if (std::fread(magic, 1, sizeof magic, closer.file) != sizeof magic ||
+        std::memcmp(magic, "OggS", sizeof magic) != 0)
+        return make_error(where, "not an Ogg file");
+    std::rewind(closer.file);
+
+    OggVorbisProbe probe;
+    if (auto ok = read_headers(closer.file, probe, where); !ok) return ok.error();
+    if (auto ok = check_tail(closer.file, size, where); !ok) return ok.error();
+    probe.bytes = size;
+    return probe;
+}
+
+} // namespace platform

@@ -1,0 +1,85 @@
+// The quick check that keeps what is not a whole Ogg Vorbis file out of the music cache.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "platform/audio/ogg_probe.h"
+#include "tests/support/test_engine.h"
+#include "tools/synth/ogg_writer.h"
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string tone_file() {
+    tapline::synth::Buffer buffer = tapline::synth::Buffer::silence(2.0, 2);
+    for (std::size_t f = 0; f < buffer.frames(); ++f)
+        for (int c = 0; c < 2; ++c)
+            buffer.at(f, c) = 0.4f * static_cast<float>(std::sin(0.05 * static_cast<double>(f)));
+    return *tapline::synth::encode_ogg_vorbis(buffer);
+}
+
+class ProbeTest : public ::testing::Test {
+protected:
+    void TearDown() override { fs::remove_all(folder); }
+    fs::path write(const std::string& name, const std::string& bytes) {
+        const fs::path file = folder / name;
+        std::ofstream(file, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return file;
+    }
+    fs::path folder = tapline::testing::make_temp_folder("probe");
+};
+
+} // namespace
+
+TEST_F(ProbeTest, AWholeFilePassesWithItsFormat) {
+    std::string bytes = tone_file();
+    auto probe = probe_ogg_vorbis(write("tone.ogg", bytes));
+    ASSERT_TRUE(probe) << probe.error().message;
+    EXPECT_EQ(probe->channels, 2);
+    EXPECT_EQ(probe->sample_rate, 44100);
+    EXPECT_EQ(probe->bytes, bytes.size());
+}
+
+TEST_F(ProbeTest, WhatCannotBeAWholeStreamIsNamedWithTheReason) {
+    const std::string good = tone_file();
+    const std::size_t last_page = good.rfind("OggS");
+    // The second page holds the comment and setup headers; a flipped byte fails its checksum.
+    std::string damaged_header = good;
+    damaged_header[good.find("OggS", 4) + 60] ^= 0x40;
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", "not an Ogg file"},
+        {"a captive portal's page", "<!DOCTYPE html><html><body>Sign in</body></html>",
+         "not an Ogg file"},
+        {"junk after the capture pattern", "OggS" + std::string(200000, 'x'),
+         "damaged Vorbis header"},
+        {"only the first page", good.substr(0, good.find("OggS", 4)), "truncated"},
+        {"damaged setup header", damaged_header, "damaged Vorbis header"},
+        {"cut inside the last page", good.substr(0, good.size() - 100), "truncated"},
+        {"cut at a page boundary", good.substr(0, last_page), "truncated"},
+        {"junk after the last page", good + "<html>", "truncated"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = write("case.ogg", c.bytes);
+        auto probe = probe_ogg_vorbis(file);
+        ASSERT_FALSE(probe);
+        EXPECT_EQ(probe.error().message.rfind(file.string() + ": ", 0), 0u)
+            << probe.error().message;
+        EXPECT_NE(probe.error().message.find(c.reason), std::string::npos) << probe.error().message;
+    }
+
+    auto missing = probe_ogg_vorbis(folder / "none.ogg", "the download");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message, "the download: not found");
+}
