@@ -364,7 +364,8 @@ SoakReport RunSoak(const SoakOptions& options, const CommonOptions& common) {
         if (line.event != "save" || report.problems.size() >= kMaxProblems) return;
         // What was just written must read back as the record in memory.
         ++report.savesChecked;
-        const UserData& record = PlayerDataManager::Instance().userData;
+        // While a replay is watched the game runs on its copy; the player's own is what is saved.
+        const UserData& record = PlayerDataManager::Instance().PlayersRecord();
         const std::string where = "frame " + std::to_string(line.frame) + ": ";
         auto text = platform::read_file(store);
         auto json = text ? platform::parse_json(*text, store.string())
@@ -409,8 +410,11 @@ SoakReport RunSoak(const SoakOptions& options, const CommonOptions& common) {
         }
         const auto frame = static_cast<long long>(engine.time().frame_count());
         if (frame - lastResultFrame > kFramesBeforeStuck) {
-            report.problems.push_back("no result for " + std::to_string(kFramesBeforeStuck) +
-                                      " frames after game " + std::to_string(report.games));
+            const Popup* popup = PopupManager::Instance().GetCurrentPopup();
+            report.problems.push_back(
+                "no result for " + std::to_string(kFramesBeforeStuck) + " frames after game " +
+                std::to_string(report.games) + " (scene " + engine.active_scene()->name() +
+                ", popup " + (popup ? PopupTypeName(popup->type) : std::string("none")) + ")");
             break;
         }
         if (frame - lastResultFrame > kFramesBeforeHelp) {

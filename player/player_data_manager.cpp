@@ -33,7 +33,7 @@ void PlayerDataManager::LoadUserData() {
 void PlayerDataManager::SaveUserData() {
     if (!IsRegisteredInstance()) return;
     platform::Preferences& store = engine().preferences();
-    store.set_string(kUserDataKey, user_data_to_text(m_kept ? *m_kept : userData));
+    store.set_string(kUserDataKey, user_data_to_text(PlayersRecord()));
     if (auto saved = store.save(); !saved) {
         std::cerr << "warning: the player record was not saved: " << saved.error().message << '\n';
         engine().trace("save_failed", {{"message", saved.error().message}});

@@ -75,6 +75,8 @@ public:
     void KeepRecordAside();
     void PutRecordBack();
     bool IsRecordKeptAside() const { return m_kept.has_value(); }
+    // The player's own record: what the save points write.
+    const UserData& PlayersRecord() const { return m_kept ? *m_kept : userData; }
 
     // The record as SaveUserData would write it (the headless `record` command traces this).
     nlohmann::ordered_json StoredRecordJson() const {

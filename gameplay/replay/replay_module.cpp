@@ -12,6 +12,7 @@
 #include "gameplay/replay/replay_store.h"
 #include "platform/ui/event_system.h"
 #include "player/player_data_manager.h"
+#include "popups/popup_manager.h"
 #include "songs/song_data.h"
 
 using nlohmann::ordered_json;
@@ -402,6 +403,10 @@ void ReplayModule::FinishPlayback(std::optional<long long> resultFrame,
 
 void ReplayModule::StopWatching() {
     FinishPlayback(std::nullopt, nullptr);
+    // The watched game holds through the fade, and its popups (a pause menu, a game over) close
+    // with it: none may open or act in the lobby, on the player's own record.
+    if (GameManager::HasInstance()) GameManager::Instance().PauseGame();
+    PopupManager::Instance().CloseAllPopup();
     SoundManager::Instance().RemoveMusic();
     // Leaving the scene puts the player's record back.
     SceneControlManager::Instance().LoadSceneAsync(SceneType::Lobby, LoadingType::Fade_Default, 1);

@@ -75,6 +75,11 @@ void PopupGameOver::ReviveGameByAds() {
 
 void PopupGameOver::ReviveGame() {
     isCounting = false;
+    // A video's reward comes a frame after it closes, when a warning may have opened on top:
+    // closing only the top popup would leave this one, and its countdown, under the revived game.
+    PopupManager& popups = PopupManager::Instance();
+    while (popups.IsPopupOpen(this) && popups.GetCurrentPopup() != this)
+        popups.Close();
     OnPopupClose();
     GameManager::Instance().ReviveGame();
 }

@@ -13,6 +13,7 @@
 #include "cli/service_commands.h"
 #include "cli/simulate.h"
 #include "cli/window_command.h"
+#include "gameplay/game_board_manager.h"
 #include "gameplay/replay/replay_file.h"
 #include "gameplay/replay/replay_module.h"
 #include "gameplay/replay/replay_store.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/rect_transform.h"
 #include "player/player_data_manager.h"
+#include "popups/popup_manager.h"
 #include "songs/song_data.h"
 #include "tests/support/game_app.h"
 
@@ -381,13 +383,16 @@ TEST_F(Replays, TheResultOffersToWatchThePlayJustMade) {
 
 // The player's back key in the middle of a watch leaves it for the lobby, with the player's own
 // record back.
+// Left at its game over, the watched game holds through the fade and takes its popup with it:
+// nothing of it opens or acts in the lobby, on the player's own record.
 TEST_F(Replays, TheBackKeyEndsAWatch) {
     ScriptedApp scripted(data);
     std::string errors;
     ASSERT_EQ(scripted.Run(kGames[2].script + "frames 150\n", &errors), 0) << errors;
     const ordered_json own = PlayerDataManager::Instance().StoredRecordJson();
     ASSERT_EQ(scripted.Run("click " + kPopups +
-                               "PopupGameResult/ButtonWatch\nuntil scene Game 3000\nseconds 8\n",
+                               "PopupGameResult/ButtonWatch\nuntil scene Game 3000\n"
+                               "until popup PopupGameOver 3000\n",
                            &errors),
               0)
         << errors;
@@ -395,13 +400,15 @@ TEST_F(Replays, TheBackKeyEndsAWatch) {
     ASSERT_TRUE(replays.Playing());
     EXPECT_EQ(PlayerDataManager::Instance().GetJewel(),
               replays.LastRecorded()->header.record.jewel);
-    ASSERT_EQ(scripted.Run("back\nuntil scene Lobby 3000\n", &errors), 0) << errors;
+    ASSERT_EQ(scripted.Run("back\nframes 1\n", &errors), 0) << errors;
+    EXPECT_TRUE(GameBoardManager::Instance().isBoardPause);
+    EXPECT_EQ(PopupManager::Instance().GetCurrentPopup(), nullptr);
+    ASSERT_EQ(scripted.Run("until scene Lobby 3000\n", &errors), 0) << errors;
     EXPECT_FALSE(replays.Watching());
+    EXPECT_EQ(PopupManager::Instance().GetCurrentPopup(), nullptr);
     EXPECT_EQ(PlayerDataManager::Instance().StoredRecordJson(), own);
 }
 
-// `tapline window --watch FILE` comes up to the lobby and then watches the file: the same
-// result, on a copy of the record (this player has never played).
 TEST_F(Replays, AReplayFileIsWatchedOnceTheApplicationIsUp) {
     std::string errors;
     ASSERT_EQ(RunScriptIn(data, kGames[0].script, &errors), 0) << errors;

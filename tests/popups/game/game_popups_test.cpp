@@ -1,5 +1,6 @@
 // The pause menu, the game-over popup and the resume countdown on the real game scene.
 
+#include "platform/local/ad_panel.h"
 #include "platform/services/ad_network.h"
 #include "popups/game/popup_game_over.h"
 #include "popups/game/popup_resume_count.h"
@@ -210,6 +211,36 @@ TEST_F(GamePopups, AReviveVideoStartedWithOneSecondLeftStillRevives) {
         EXPECT_EQ(CountEvents("popup_open", "type", "PopupGameResult"), results);
         popups().CloseAllPopup();
     }
+}
+
+// The reward comes in the frame after the video closes; a second press of the revive button in
+// between finds no video and warns. The revive still leaves no game-over popup (and no countdown
+// that would end the revived game) under the warning.
+TEST_F(GamePopups, AReviveRewardedUnderAWarningClosesTheGameOverPopup) {
+    EnterGame(3);
+    StartGame();
+    ForceGameOver();
+    step(kOpenFrames);
+    ClickPopup("PopupGameOver/ButtonReviveAd");
+    step();
+    auto adShown = [&] {
+        platform::Object* panel = engine().find_object(platform::AdPanel::kName);
+        return panel && panel->active_self();
+    };
+    ASSERT_TRUE(adShown());
+    for (int i = 0; i < 200 && adShown(); ++i)
+        step();
+    ASSERT_FALSE(adShown());
+    ASSERT_EQ(TopType(), PopupType::PopupGameOver);
+    const std::size_t warnings = CountEvents("popup_open", "type", "PopupWarning");
+    ClickPopup("PopupGameOver/ButtonReviveAd"); // the warning, then the reward's frame
+    ASSERT_EQ(CountEvents("popup_open", "type", "PopupWarning"), warnings + 1);
+    EXPECT_EQ(TopType(), PopupType::PopupResumeCount);
+    const std::size_t results = CountEvents("popup_open", "type", "PopupGameResult");
+    seconds(8); // the countdown, then the game
+    EXPECT_EQ(TopType(), PopupType::PopupNone);
+    EXPECT_EQ(CountEvents("popup_open", "type", "PopupGameResult"), results);
+    EXPECT_TRUE(game().isPlayingGame);
 }
 
 TEST_F(GamePopups, GameOverPopupRefusesTheBackKeyAndTheBackBlock) {
