@@ -114,4 +114,47 @@ Result<OggPageSummary> check_ogg_pages(std::string_view bytes, const std::string
     return summary;
 }
 
+void OggPacketReader::add(const OggPage& page) {
+    if (m_serial && *m_serial != page.serial) return;
+    m_serial = page.serial;
+    std::size_t at = 0;
+    for (unsigned char lace : page.lacing) {
+        m_partial.append(page.body.substr(at, lace));
+        at += lace;
+        if (lace < 255) {
+            m_packets.push_back(std::move(m_partial));
+            m_partial.clear();
+        }
+    }
+}
+
+Status check_vorbis_comment(std::string_view packet, const std::string& where) {
+    const auto damaged = [&] { return make_error(where, "damaged Vorbis header"); };
+    if (packet.size() < 7 || packet[0] != 3 || packet.substr(1, 6) != "vorbis") return damaged();
+    std::size_t at = 7;
+    // A 32-bit little-endian length, then that many bytes, all within the packet.
+    const auto skip_string = [&] {
+        if (packet.size() - at < 4) return false;
+        std::uint32_t length = 0;
+        for (int i = 3; i >= 0; --i)
+            length = (length << 8) |
+                     static_cast<unsigned char>(packet[at + static_cast<std::size_t>(i)]);
+        at += 4;
+        if (length > packet.size() - at) return false;
+        at += length;
+        return true;
+    };
+    if (!skip_string()) return damaged(); // the vendor
+    if (packet.size() - at < 4) return damaged();
+    std::uint32_t count = 0;
+    for (int i = 3; i >= 0; --i)
+        count = (count << 8) | static_cast<unsigned char>(packet[at + static_cast<std::size_t>(i)]);
+    at += 4;
+    // Each comment takes at least its four length bytes.
+    if (count > (packet.size() - at) / 4) return damaged();
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (!skip_string()) return damaged();
+    return Ok{};
+}
+
 } // namespace platform

@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/result.h"
 
@@ -36,5 +38,22 @@ enum class OggPageStatus { Whole, CutOff, Corrupt };
 // Reads the page at the start of `bytes` into `page`, its checksum checked: CutOff when the
 // bytes end inside it, Corrupt when they do not begin with a page.
 OggPageStatus read_ogg_page(std::string_view bytes, OggPage& page);
+
+// The packets of the first logical stream, assembled page by page; pages of another stream are
+// passed over.
+class OggPacketReader {
+public:
+    void add(const OggPage& page);
+    const std::vector<std::string>& packets() const { return m_packets; }
+
+private:
+    std::optional<std::uint32_t> m_serial;
+    std::string m_partial;
+    std::vector<std::string> m_packets;
+};
+
+// The Vorbis comment header (the second packet): every length in it (vendor, comment count,
+// each comment) lies within the packet. Decoders size their allocations from these lengths.
+Status check_vorbis_comment(std::string_view packet, const std::string& where);
 
 } // namespace platform

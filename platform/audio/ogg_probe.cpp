@@ -35,31 +35,6 @@ std::uint32_t read_u32(std::string_view bytes, std::size_t at) {
     return value;
 }
 
-// The packets of the file's first logical stream, from its first pages.
-class PacketReader {
-public:
-    // Adds the packets of one page of that stream; pages of another are passed over.
-    void add(const OggPage& page) {
-        if (m_serial && *m_serial != page.serial) return;
-        m_serial = page.serial;
-        std::size_t at = 0;
-        for (unsigned char lace : page.lacing) {
-            m_partial.append(page.body.substr(at, lace));
-            at += lace;
-            if (lace < 255) {
-                m_packets.push_back(std::move(m_partial));
-                m_partial.clear();
-            }
-        }
-    }
-    const std::vector<std::string>& packets() const { return m_packets; }
-
-private:
-    std::optional<std::uint32_t> m_serial;
-    std::string m_partial;
-    std::vector<std::string> m_packets;
-};
-
 bool is_vorbis_header(std::string_view packet, char type) {
     return packet.size() >= 7 && packet[0] == type && packet.substr(1, 6) == "vorbis";
 }
@@ -85,7 +60,7 @@ Status check_identification(std::string_view packet, OggVorbisProbe& probe,
 Status read_headers(std::FILE* file, OggVorbisProbe& probe, const std::string& where) {
     std::string bytes;
     std::size_t at = 0;
-    PacketReader reader;
+    OggPacketReader reader;
     while (reader.packets().size() < 3) {
         OggPage page;
         const OggPageStatus read = read_ogg_page(std::string_view(bytes).substr(at), page);
@@ -113,7 +88,7 @@ Status read_headers(std::FILE* file, OggVorbisProbe& probe, const std::string& w
     }
     if (!is_vorbis_header(reader.packets()[1], 3) || !is_vorbis_header(reader.packets()[2], 5))
         return make_error(where, "damaged Vorbis header");
-    return Ok{};
+    return check_vorbis_comment(reader.packets()[1], where);
 }
 
 // The last page must end exactly at the end of the file and close its stream.

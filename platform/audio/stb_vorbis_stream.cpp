@@ -56,6 +56,17 @@ Result<std::unique_ptr<StbVorbisStream>> StbVorbisStream::open(std::string_view 
     if (!pages) return pages.error();
     if (pages->streams > 1)
         return make_error(where, "chained Ogg streams are not supported by this decoder");
+    // stb_vorbis trusts the comment header's lengths: a damaged one asks it for gigabytes.
+    OggPacketReader reader;
+    for (std::string_view rest = bytes; reader.packets().size() < 2;) {
+        OggPage page;
+        if (read_ogg_page(rest, page) != OggPageStatus::Whole) break;
+        reader.add(page);
+        rest.remove_prefix(page.length);
+    }
+    if (reader.packets().size() >= 2)
+        if (auto comment = check_vorbis_comment(reader.packets()[1], where); !comment)
+            return comment.error();
     int error = 0;
     stb_vorbis* vorbis =
         stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),

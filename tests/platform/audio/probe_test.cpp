@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/audio/ogg_probe.h"
+#include "platform/resources.h"
 #include "tests/support/test_engine.h"
 #include "tools/synth/ogg_writer.h"
 
@@ -68,6 +69,11 @@ TEST_F(ProbeTest, WhatCannotBeAWholeStreamIsNamedWithTheReason) {
         {"cut inside the last page", good.substr(0, good.size() - 100), "truncated"},
         {"cut at a page boundary", good.substr(0, last_page), "truncated"},
         {"junk after the last page", good + "<html>", "truncated"},
+        // Found by fuzzing: whole pages, but a comment count that would take gigabytes.
+        {"a comment count past its header",
+         *platform::read_file(fs::path(TAPLINE_SOURCE_DIR) /
+                              "fuzz/seeds/ogg/huge_table_request.ogg"),
+         "damaged Vorbis header"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <vector>
 
 #include "platform/audio/ogg_decoder.h"
 #include "platform/audio/stb_vorbis_stream.h"
+#include "platform/resources.h"
 #include "tools/synth/ogg_writer.h"
 
 using namespace platform;
@@ -123,6 +125,15 @@ TEST(StbVorbisStream, RefusesDamagedFilesAsTheDesktopDoes) {
             EXPECT_EQ(browser.error().message, desktop.error().message);
         }
     }
+    // Found by fuzzing: a comment header whose count would take gigabytes (a negative size).
+    auto huge = platform::read_file(std::filesystem::path(TAPLINE_SOURCE_DIR) /
+                                    "fuzz/seeds/ogg/huge_table_request.ogg");
+    ASSERT_TRUE(huge.ok());
+    auto greedy = StbVorbisStream::open(*huge, "song.ogg");
+    ASSERT_FALSE(greedy.ok());
+    EXPECT_EQ(greedy.error().message, "song.ogg: damaged Vorbis header");
+    EXPECT_FALSE(decode_ogg_memory(*huge, "x", "song.ogg").ok());
+
     auto chained = StbVorbisStream::open(bytes + bytes, "song.ogg");
     ASSERT_FALSE(chained.ok());
     EXPECT_NE(chained.error().message.find("chained"), std::string::npos);
