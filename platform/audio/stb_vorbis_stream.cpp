@@ -1,10 +1,52 @@
 #include "stb_vorbis_stream.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "platform/audio/ogg_decoder.h"
 #include "platform/audio/ogg_pages.h"
+
+namespace {
+
+// stb_vorbis sizes its tables from the stream's headers, with int arithmetic that a damaged
+// header can overflow (a size of gigabytes, or a negative one), and leaks on some of its error
+// paths. Its allocations during an open go through a ledger of ours: a request past the bound
+// fails as out of memory, and what a failed open leaves behind is freed.
+struct StbLedger {
+    static constexpr std::size_t kMostBytes = 32u << 20; // our music needs about 190 KB
+    std::vector<std::pair<void*, std::size_t>> blocks;
+    std::size_t bytes = 0;
+};
+thread_local StbLedger* t_ledger = nullptr;
+
+void* stb_malloc(std::size_t size) {
+    StbLedger* ledger = t_ledger;
+    if (!ledger) return std::malloc(size); // opens are the only place it allocates
+    if (size > StbLedger::kMostBytes - ledger->bytes) return nullptr;
+    void* block = std::malloc(size);
+    if (!block) return nullptr;
+    ledger->blocks.emplace_back(block, size);
+    ledger->bytes += size;
+    return block;
+}
+
+void stb_free(void* block) {
+    if (!block) return;
+    if (StbLedger* ledger = t_ledger) {
+        auto it = std::find_if(ledger->blocks.begin(), ledger->blocks.end(),
+                               [&](const auto& entry) { return entry.first == block; });
+        if (it != ledger->blocks.end()) {
+            ledger->bytes -= it->second;
+            ledger->blocks.erase(it);
+        }
+    }
+    std::free(block);
+}
+
+} // namespace
 
 // Third-party code, compiled with our warnings turned off for it alone.
 #pragma GCC diagnostic push
@@ -21,7 +63,11 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #define STB_VORBIS_NO_STDIO
 #define STB_VORBIS_NO_PUSHDATA_API
+#define malloc(size) stb_malloc(size)
+#define free(block) stb_free(block)
 #include <stb/stb_vorbis.h>
+#undef malloc
+#undef free
 #pragma GCC diagnostic pop
 
 namespace platform {
@@ -40,7 +86,7 @@ std::string describe_error(int code) {
     case VORBIS_unexpected_eof:
         return "truncated";
     case VORBIS_outofmem:
-        return "out of memory";
+        return "its Vorbis headers ask for more memory than a song needs";
     default:
         return "cannot open the Vorbis stream (error " + std::to_string(code) + ")";
     }
@@ -68,10 +114,17 @@ Result<std::unique_ptr<StbVorbisStream>> StbVorbisStream::open(std::string_view 
         if (auto comment = check_vorbis_comment(reader.packets()[1], where); !comment)
             return comment.error();
     int error = 0;
+    StbLedger ledger;
+    t_ledger = &ledger;
     stb_vorbis* vorbis =
         stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
                                static_cast<int>(bytes.size()), &error, nullptr);
-    if (!vorbis) return make_error(where, describe_error(error));
+    t_ledger = nullptr;
+    if (!vorbis) {
+        for (const auto& [block, size] : ledger.blocks)
+            std::free(block);
+        return make_error(where, describe_error(error));
+    }
     std::unique_ptr<StbVorbisStream> stream(new StbVorbisStream);
     stream->m_vorbis = vorbis; // closed by the stream from here
     stream->m_where = where;

@@ -358,9 +358,13 @@ platform::Result<SongDescription> parse_description(std::string_view text,
 
     const double bar_seconds = song.grid().bar_seconds();
     if (song.sections.empty()) {
-        const int bars = length.bars ? *length.bars
-                                     : std::max(1, int(std::lround(*length.seconds / bar_seconds)));
-        song.sections = default_form(bars);
+        const long bars =
+            length.bars ? *length.bars : std::max(1L, std::lround(*length.seconds / bar_seconds));
+        // Checked before the form is laid out: a length of a billion bars is a billion sections.
+        if (bars > kMaxBars)
+            return Error{file + ": " + std::to_string(bars) + " bars is more than " +
+                         std::to_string(kMaxBars)};
+        song.sections = default_form(static_cast<int>(bars));
     } else if (length.bars && *length.bars != song.bars()) {
         return Error{file + ": length is " + std::to_string(*length.bars) +
                      " bars, but the sections add up to " + std::to_string(song.bars())};

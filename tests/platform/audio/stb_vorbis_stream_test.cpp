@@ -133,6 +133,12 @@ TEST(StbVorbisStream, RefusesDamagedFilesAsTheDesktopDoes) {
     ASSERT_FALSE(greedy.ok());
     EXPECT_EQ(greedy.error().message, "song.ogg: damaged Vorbis header");
     EXPECT_FALSE(decode_ogg_memory(*huge, "x", "song.ogg").ok());
+    // Found by fuzzing: stb_vorbis leaves a table allocated when a setup header fails after a
+    // sparse codebook (the sanitizer build's leak check sees it).
+    auto sparse = platform::read_file(std::filesystem::path(TAPLINE_SOURCE_DIR) /
+                                      "fuzz/seeds/ogg/setup_error_after_sparse_book.ogg");
+    ASSERT_TRUE(sparse.ok());
+    EXPECT_FALSE(StbVorbisStream::open(*sparse, "song.ogg").ok());
 
     auto chained = StbVorbisStream::open(bytes + bytes, "song.ogg");
     ASSERT_FALSE(chained.ok());

@@ -144,6 +144,11 @@ TEST(SongDescription, ErrorsNameFileLineAndProblem) {
          "test.txt: length is 24 bars, but the sections add up to 20"},
         {"length disagrees in seconds", with_line("seed", "length: 50 s"),
          "test.txt: length is 50.0 s, but the sections last 40.0 s at 120 BPM"},
+        // Found by fuzzing: the plain form was laid out (a section per eight bars) first.
+        {"length alone too long", with_line("sections", "length: 1646031049 bars"),
+         "test.txt: 1646031049 bars is more than 200"},
+        {"length alone too long in seconds", with_line("sections", "length: 2000000000 s"),
+         "test.txt: 1000000000 bars is more than 200"},
         {"tutorial without tracks", with_line("tracks", "tracks: none"),
          "test.txt: tutorial: yes needs at least one track"},
     };
