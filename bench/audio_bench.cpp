@@ -15,6 +15,7 @@
 #include "platform/audio/audio_output.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/ogg_decoder.h"
+#include "platform/audio/stb_vorbis_stream.h"
 #include "platform/headless/headless_device.h"
 #include "tools/synth/ogg_writer.h"
 #include "tools/synth/voice.h"
@@ -121,6 +122,25 @@ void BM_DecodeThreeMinuteSongAsAStream(benchmark::State& state) {
         kSongSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DecodeThreeMinuteSongAsAStream)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same, through stb_vorbis: the browser's decoder, here natively, against libvorbis above.
+void BM_DecodeThreeMinuteSongWithStbVorbis(benchmark::State& state) {
+    auto loaded = platform::load_ogg_file(song_file(), "song");
+    if (!loaded || !(*loaded)->is_encoded()) {
+        state.SkipWithError("the song did not load as an encoded clip");
+        return;
+    }
+    const std::string& bytes = *(*loaded)->encoded();
+    std::vector<float> piece(4096 * 2);
+    for (auto _ : state) {
+        auto stream = platform::StbVorbisStream::open(bytes, "song");
+        while (stream && *(*stream)->read(piece.data(), 4096) > 0)
+            benchmark::DoNotOptimize(piece.data());
+    }
+    state.counters["x_realtime"] = benchmark::Counter(
+        kSongSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DecodeThreeMinuteSongWithStbVorbis)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The audio device's callback: one 512-frame buffer at 48 kHz through AudioOutput::render (the
 // clock, the timed commands, the mixer, the copy for a recording) while a streamed song plays
