@@ -39,6 +39,14 @@ int nesting_depth(std::string_view text, int limit) {
     return deepest;
 }
 
+// Built by appending: GCC 12 at -O3 warns falsely on `"..." + std::to_string(n) + "..."`.
+std::string beyond(const char* what, std::size_t limit, const char* unit) {
+    std::string message = what;
+    message += std::to_string(limit);
+    message += unit;
+    return message;
+}
+
 // Reads at most `limit` + 1 bytes, so an oversized file is known without reading it whole.
 Result<std::string> read_bounded(const std::filesystem::path& file, const std::string& where,
                                  std::size_t limit) {
@@ -47,8 +55,7 @@ Result<std::string> read_bounded(const std::filesystem::path& file, const std::s
     std::string text(limit + 1, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > limit)
-        return make_error(where, "is larger than " + std::to_string(limit) + " bytes");
+    if (text.size() > limit) return make_error(where, beyond("is larger than ", limit, " bytes"));
     return text;
 }
 
@@ -76,9 +83,9 @@ void LocalPushNotifications::finish_initialization() {
 Result<nlohmann::ordered_json>
 LocalPushNotifications::parse_additional_data(std::string_view text, const std::string& where) {
     if (text.size() > kMaxPayloadBytes)
-        return make_error(where, "is larger than " + std::to_string(kMaxPayloadBytes) + " bytes");
+        return make_error(where, beyond("is larger than ", kMaxPayloadBytes, " bytes"));
     if (nesting_depth(text, kMaxDepth) > kMaxDepth)
-        return make_error(where, "is nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        return make_error(where, beyond("is nested deeper than ", kMaxDepth, " levels"));
     auto json = parse_json(text, where);
     if (!json) return json.error();
     if (!json->is_object()) return make_error(where, "must be a JSON object");
