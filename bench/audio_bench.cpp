@@ -104,8 +104,10 @@ void BM_MixPull(benchmark::State& state) {
 }
 BENCHMARK(BM_MixPull)->Arg(1)->Arg(16)->Unit(benchmark::kMicrosecond);
 
-// The same song decoded piece by piece, as the feeder does ahead of the device.
-void BM_DecodeThreeMinuteSongAsAStream(benchmark::State& state) {
+// The same song decoded piece by piece, as the feeder does ahead of the device, by the stream
+// type given (libvorbis's OggStream on the desktop, stb_vorbis's as in the browser).
+template <class Stream>
+void DecodeStreamed(benchmark::State& state) {
     auto loaded = platform::load_ogg_file(song_file(), "song");
     if (!loaded || !(*loaded)->is_encoded()) {
         state.SkipWithError("the song did not load as an encoded clip");
@@ -114,31 +116,21 @@ void BM_DecodeThreeMinuteSongAsAStream(benchmark::State& state) {
     const std::string& bytes = *(*loaded)->encoded();
     std::vector<float> piece(4096 * 2);
     for (auto _ : state) {
-        auto stream = platform::OggStream::open(bytes, "song");
+        auto stream = Stream::open(bytes, "song");
         while (stream && *(*stream)->read(piece.data(), 4096) > 0)
             benchmark::DoNotOptimize(piece.data());
     }
     state.counters["x_realtime"] = benchmark::Counter(
         kSongSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
+
+void BM_DecodeThreeMinuteSongAsAStream(benchmark::State& state) {
+    DecodeStreamed<platform::OggStream>(state);
+}
 BENCHMARK(BM_DecodeThreeMinuteSongAsAStream)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same, through stb_vorbis: the browser's decoder, here natively, against libvorbis above.
 void BM_DecodeThreeMinuteSongWithStbVorbis(benchmark::State& state) {
-    auto loaded = platform::load_ogg_file(song_file(), "song");
-    if (!loaded || !(*loaded)->is_encoded()) {
-        state.SkipWithError("the song did not load as an encoded clip");
-        return;
-    }
-    const std::string& bytes = *(*loaded)->encoded();
-    std::vector<float> piece(4096 * 2);
-    for (auto _ : state) {
-        auto stream = platform::StbVorbisStream::open(bytes, "song");
-        while (stream && *(*stream)->read(piece.data(), 4096) > 0)
-            benchmark::DoNotOptimize(piece.data());
-    }
-    state.counters["x_realtime"] = benchmark::Counter(
-        kSongSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    DecodeStreamed<platform::StbVorbisStream>(state);
 }
 BENCHMARK(BM_DecodeThreeMinuteSongWithStbVorbis)->Unit(benchmark::kMillisecond)->UseRealTime();
 
