@@ -49,6 +49,10 @@ struct Vec3 {
     static Vec3 one() { return {1, 1, 1}; }
 };
 
+inline Vec3 lerp(Vec3 a, Vec3 b, float t) {
+    return a + (b - a) * t;
+}
+
 struct Color {
     float r = 1, g = 1, b = 1, a = 1;
     friend bool operator==(Color, Color) = default;

@@ -10,11 +10,7 @@
 #include "player/stored_user_data.h"
 #include "services/global_setting.h"
 
-namespace {
-
-constexpr std::string_view kUserDataKey = "UserData";
-
-} // namespace
+namespace {} // namespace
 
 void PlayerDataManager::awake() {
     MonoSingleton<PlayerDataManager>::awake();

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr std::string_view kUserDataKey = "UserData";
 constexpr std::string_view kCorruptKey = "UserData.corrupt";
 // A record broken everywhere would fill the log; the kept text has them all.
 constexpr std::size_t kProblemsShown = 5;

@@ -3,9 +3,13 @@
 // can be, with any text that could not be read in full kept beside it, so nothing is lost.
 
 #include <string>
+#include <string_view>
 
 #include "platform/preferences.h"
 #include "player/user_data.h"
+
+// The store key the record is saved under.
+inline constexpr std::string_view kUserDataKey = "UserData";
 
 struct StoredUserData {
     UserData record;     // a new record when no record could be read

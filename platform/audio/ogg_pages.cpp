@@ -55,14 +55,14 @@ std::uint32_t page_crc(std::string_view page) {
     return crc_bytes(crc, data + 26, page.size() - 26);
 }
 
+} // namespace
+
 std::uint32_t read_u32(std::string_view bytes, std::size_t at) {
     std::uint32_t value = 0;
     for (int i = 3; i >= 0; --i)
         value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
     return value;
 }
-
-} // namespace
 
 OggPageStatus read_ogg_page(std::string_view bytes, OggPage& page) {
     // Too few bytes for a page header count as a page cut short, whatever they hold.

@@ -56,4 +56,7 @@ private:
 // each comment) lies within the packet. Decoders size their allocations from these lengths.
 Status check_vorbis_comment(std::string_view packet, const std::string& where);
 
+// The little-endian 32-bit number at `at` (four bytes must be there), as Ogg and Vorbis store them.
+std::uint32_t read_u32(std::string_view bytes, std::size_t at);
+
 } // namespace platform

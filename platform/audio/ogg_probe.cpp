@@ -28,13 +28,6 @@ struct FileCloser {
     }
 };
 
-std::uint32_t read_u32(std::string_view bytes, std::size_t at) {
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
-    return value;
-}
-
 bool is_vorbis_header(std::string_view packet, char type) {
     return packet.size() >= 7 && packet[0] == type && packet.substr(1, 6) == "vorbis";
 }

@@ -11,9 +11,6 @@ namespace platform {
 
 namespace {
 
-// Lengths and event times are floats, the clock is a double: compare with a tolerance far
-// below one frame, so that a 0.3 s state ends on the 15th frame at 50 per second.
-constexpr double kTimeTolerance = 1e-5;
 // Zero-length states chained to each other, or a tiny loop in a long frame, stop here.
 constexpr int kMaxStepsPerFrame = 64;
 constexpr int kMaxLayers = 32;

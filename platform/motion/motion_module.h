@@ -15,6 +15,11 @@
 
 namespace platform {
 
+// Lengths, durations and event times are floats and the clock runs in doubles (0.3f is a hair
+// above 0.3): ends are compared with a tolerance far below one frame, so that a 0.3 s state
+// ends on the 15th frame at 50 per second.
+inline constexpr double kTimeTolerance = 1e-5;
+
 class Animator;
 class ParticleEffect;
 

@@ -10,7 +10,6 @@ namespace platform {
 
 namespace {
 
-constexpr double kTimeTolerance = 1e-5;
 constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
 
 Vec3 normalized(Vec3 v) {

@@ -12,10 +12,6 @@ float distance(Vec3 a, Vec3 b) {
     return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 }
 
-Vec3 lerp(Vec3 a, Vec3 b, float t) {
-    return a + (b - a) * t;
-}
-
 // Knot spacing of the Barry-Goldman form: |d|^alpha, kept off zero for coincident points.
 float knot_step(Vec3 a, Vec3 b, float alpha) {
     float step = alpha == 0 ? 1.0f : std::pow(distance(a, b), alpha);

@@ -7,17 +7,7 @@
 
 namespace platform {
 
-namespace {
-
-// Durations are given as floats and the clock runs in doubles: 0.3f is a hair above 0.3, so
-// ends are compared with a tolerance far below one frame.
-constexpr double kTimeTolerance = 1e-5;
-
-Vec3 lerp(Vec3 a, Vec3 b, float t) {
-    return a + (b - a) * t;
-}
-
-} // namespace
+namespace {} // namespace
 
 TweenHandle::TweenHandle(Tweener& tweener, std::uint32_t index, std::uint32_t generation)
     : m_tweener(tweener), m_index(index), m_generation(generation) {}

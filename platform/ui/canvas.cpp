@@ -136,4 +136,14 @@ Canvas* root_canvas(const Object& object) {
     return found;
 }
 
+void find_root_canvases(Object& object, std::vector<Canvas*>& out) {
+    if (!object.active_in_hierarchy()) return;
+    if (auto* canvas = object.get_component<Canvas>(); canvas && canvas->is_active_and_enabled()) {
+        out.push_back(canvas);
+        return;
+    }
+    for (std::size_t i = 0; i < object.child_count(); ++i)
+        find_root_canvases(object.child(i), out);
+}
+
 } // namespace platform

@@ -107,4 +107,8 @@ Canvas* root_canvas(const Object& object);
 // place, without allocating (there are only a few).
 void sort_by_drawing_order(std::vector<Canvas*>& canvases);
 
+// The active, enabled canvases at or below `object` that no other such canvas is above, in
+// hierarchy order.
+void find_root_canvases(Object& object, std::vector<Canvas*>& out);
+
 } // namespace platform

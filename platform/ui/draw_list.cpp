@@ -13,16 +13,6 @@ namespace platform {
 
 namespace {
 
-void find_root_canvases(Object& object, std::vector<Canvas*>& out) {
-    if (!object.active_in_hierarchy()) return;
-    if (auto* canvas = object.get_component<Canvas>(); canvas && canvas->is_active_and_enabled()) {
-        out.push_back(canvas);
-        return;
-    }
-    for (std::size_t i = 0; i < object.child_count(); ++i)
-        find_root_canvases(object.child(i), out);
-}
-
 Rect intersect(Rect a, Rect b) {
     float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     float x1 = std::min(a.x + a.width, b.x + b.width),

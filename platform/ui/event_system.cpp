@@ -39,16 +39,6 @@ Object* hit_test(Object& object, Vec2 point) {
     return nullptr;
 }
 
-void find_root_canvases(Object& object, std::vector<Canvas*>& out) {
-    if (!object.active_in_hierarchy()) return;
-    if (auto* canvas = object.get_component<Canvas>(); canvas && canvas->is_active_and_enabled()) {
-        out.push_back(canvas);
-        return;
-    }
-    for (std::size_t i = 0; i < object.child_count(); ++i)
-        find_root_canvases(object.child(i), out);
-}
-
 void find_world_cameras(Object& object, std::vector<Camera*>& out) {
     if (!object.active_in_hierarchy()) return;
     for (const auto& component : object.components())

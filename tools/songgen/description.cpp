@@ -11,6 +11,7 @@
 
 #include "platform/resources.h"
 #include "songs/music_object_name.h"
+#include "tools/songgen/text.h"
 
 namespace tapline::songgen {
 
@@ -62,14 +63,6 @@ constexpr int kMinBpm = 40;
 constexpr int kMaxBpm = 240;
 constexpr int kMaxBars = 200;
 constexpr int kMaxSectionBars = 64;
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-        text.remove_suffix(1);
-    return text;
-}
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
     std::vector<std::string_view> parts;

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "tools/songgen/text.h"
+
 namespace tapline::songgen {
 
 namespace {
@@ -12,14 +14,6 @@ constexpr std::array<int, 7> kMinor = {0, 2, 3, 5, 7, 8, 10};
 constexpr std::array<int, 7> kLetterPitch = {9, 11, 0, 2, 4, 5, 7}; // A B C D E F G
 constexpr std::array<const char*, 12> kPitchNames = {"C",  "C#", "D",  "Eb", "E",  "F",
                                                      "F#", "G",  "Ab", "A",  "Bb", "B"};
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-        text.remove_suffix(1);
-    return text;
-}
 
 } // namespace
 
