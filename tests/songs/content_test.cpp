@@ -120,8 +120,8 @@ TEST(Catalogue, EveryRowHasItsChartTitleAndMusic) {
 
     // Songs with tracks are exactly the catalogue; the others are music only.
     for (const auto& [name, song] : c.descriptions) {
-        const bool listed = std::any_of(c.catalogue.dataArray.begin(), c.catalogue.dataArray.end(),
-                                        [&](const SongSheetData& row) { return row.name == name; });
+        const bool listed = std::ranges::find(c.catalogue.dataArray, name, &SongSheetData::name) !=
+                            c.catalogue.dataArray.end();
         EXPECT_EQ(listed, !song.tracks.empty()) << name;
     }
     ASSERT_TRUE(c.descriptions.contains("Let's Trap"));
