@@ -10,8 +10,6 @@
 #include "player/stored_user_data.h"
 #include "services/global_setting.h"
 
-namespace {} // namespace
-
 void PlayerDataManager::awake() {
     MonoSingleton<PlayerDataManager>::awake();
     LoadUserData();

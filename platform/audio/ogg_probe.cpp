@@ -32,7 +32,8 @@ bool is_vorbis_header(std::string_view packet, char type) {
     return packet.size() >= 7 && packet[0] == type && packet.substr(1, 6) == "vorbis";
 }
 
-// The identification header as the Vorbis I specification lays it out.
+// The identification header: version 0, channels, rate, block sizes 64 to 8192 (small first),
+// then the framing bit.
 Status check_identification(std::string_view packet, OggVorbisProbe& probe,
                             const std::string& where) {
     if (!is_vorbis_header(packet, 1)) return make_error(where, "not an Ogg Vorbis stream");

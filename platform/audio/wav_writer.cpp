@@ -16,7 +16,7 @@ constexpr std::uint16_t kFloatFormat = 3;
 constexpr std::uint16_t kPcmFormat = 1;
 constexpr long kRiffSizeAt = 4;
 constexpr long kDataSizeAt = 40;
-constexpr std::size_t kWavHeaderBytes = 44;
+constexpr std::size_t kHeaderBytes = 44;
 
 void put16(unsigned char* at, std::uint16_t v) {
     at[0] = static_cast<unsigned char>(v & 0xff);
@@ -63,7 +63,7 @@ Result<std::unique_ptr<WavWriter>> WavWriter::open(const std::filesystem::path& 
     std::FILE* out = std::fopen(file.c_str(), "wb");
     if (!out) return make_error(file.string(), "cannot write: " + describe_errno());
     std::unique_ptr<WavWriter> writer(new WavWriter(out, file, rate, channels));
-    std::array<unsigned char, kWavHeaderBytes> header{};
+    std::array<unsigned char, kHeaderBytes> header{};
     std::memcpy(header.data(), "RIFF", 4);
     put32(header.data() + 4, 36);
     std::memcpy(header.data() + 8, "WAVEfmt ", 8);

@@ -7,8 +7,6 @@
 
 namespace platform {
 
-namespace {} // namespace
-
 TweenHandle::TweenHandle(Tweener& tweener, std::uint32_t index, std::uint32_t generation)
     : m_tweener(tweener), m_index(index), m_generation(generation) {}
 
