@@ -300,14 +300,14 @@ TEST(Window, PlaysInARealWindowWithRealInput) {
                "expect-drawn " +
                popups + "/PopupGameMenu/ButtonResume\n";
 
-    CommonOptions common;
-    common.dataDir = data;
+    auto options = ParseGameOptions(
+        "window", {"--data-dir", data.string(), "--script", (folder / "script.txt").string(),
+                   "--trace", (folder / "trace.jsonl").string(), "--size", "450x800"});
+    ASSERT_TRUE(options);
     WindowCheck check;
     check.folder = folder;
     int code = RunWindow(
-        {"--script", (folder / "script.txt").string(), "--trace", (folder / "trace.jsonl").string(),
-         "--size", "450x800"},
-        common, WindowFallback::None,
+        *options, WindowFallback::None,
         [&check](ScriptRunner& runner, WindowFrames& frames) { check.Add(runner, frames); });
     std::vector<nlohmann::json> trace = ReadTrace(folder / "trace.jsonl");
     std::string errors;

@@ -1,0 +1,134 @@
+#include "platform/host/sdl_host.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
+#include <sstream>
+
+#include "platform/local/local_services.h"
+#include "platform/sdl/input_latency.h"
+#include "platform/sdl/sdl_audio_device.h"
+#include "platform/sdl/sdl_device.h"
+#include "platform/sdl/sdl_window.h"
+#include "platform/sdl/window_commands.h"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+SdlHost::SdlHost(Options options)
+    : m_options(std::move(options)), m_started(std::chrono::steady_clock::now()) {}
+
+SdlHost::~SdlHost() {
+    close();
+}
+
+// The renderer first, then the audio device that plays the engine's mixer, the engine, and the
+// window last.
+void SdlHost::close() {
+    m_renderer.reset();
+    m_audio.reset();
+    m_engine.reset();
+    m_device = nullptr;
+    m_window.reset();
+}
+
+// The player's own data folder: $XDG_DATA_HOME/tapline, else ~/.local/share/tapline.
+Result<std::optional<fs::path>> SdlHost::own_data_folder(bool scripted) {
+    if (scripted) return std::optional<fs::path>{};
+    fs::path base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = fs::path(home) / ".local" / "share";
+    else
+        return Error{"neither XDG_DATA_HOME nor HOME is set: give --data-dir DIR"};
+    fs::path folder = base / "tapline";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec)
+        return Error{"cannot create the data folder " + folder.string() + " (" + ec.message() +
+                     ")"};
+    return std::optional<fs::path>{folder};
+}
+
+Status SdlHost::open(const EngineConfig& config) {
+    WindowOptions windowOptions;
+    windowOptions.screen = m_options.screen;
+    windowOptions.size = m_options.size;
+    auto opened = SdlWindow::open(windowOptions);
+    if (auto* failed = std::get_if<SdlWindow::OpenError>(&opened)) {
+        m_no_display = failed->failure == SdlWindow::Failure::NoDisplay;
+        if (m_no_display && m_options.headless_fallback)
+            return Error{failed->message + "; running the headless demo"};
+        return Error{failed->message};
+    }
+    m_window = std::move(std::get<std::unique_ptr<SdlWindow>>(opened));
+
+    auto device = std::make_unique<SdlDevice>(m_window->screen(), m_options.language);
+    m_device = device.get();
+    if (m_options.trace) m_device->set_trace_stream(m_options.trace);
+    EngineConfig stepped = config;
+    stepped.time_step = kTimeStep;
+    m_engine = std::make_unique<Engine>(std::move(device), stepped);
+    install_local_services(*m_engine);
+    SdlAudioDevice::Options audioOptions;
+    if (m_options.audio_out) audioOptions.record = *m_options.audio_out;
+    m_audio = std::make_unique<SdlAudioDevice>(*m_engine, audioOptions);
+
+    auto renderer = Renderer::create({find_default_fonts()});
+    if (!renderer) return renderer.error();
+    m_renderer = std::move(*renderer);
+    return Ok{};
+}
+
+int SdlHost::run(std::istream* script, const Commands& commands) {
+    Engine& engine = *m_engine;
+    SdlDevice& device = *m_device;
+    // The whole script is read first: the window keeps its pace while the script runs.
+    std::optional<std::string> text;
+    if (script) text = std::string(std::istreambuf_iterator<char>(*script), {});
+
+    WindowFrames frames(engine, *m_window, device, *m_renderer,
+                        text ? WindowFrames::Focus::Ignore : WindowFrames::Focus::Suspend);
+    InputLatencyMeter inputLatency;
+    frames.on_step = [&](double gameTime, double due) {
+        m_audio->step(gameTime, due);
+        inputLatency.stepped(engine.input(), frames.last_input_times(), due);
+    };
+    device.on_trace =
+        [&, watching = std::move(device.on_trace)](std::uint64_t frame, std::string_view event,
+                                                   const nlohmann::ordered_json& fields) {
+            if (event == "judgement")
+                inputLatency.judged(engine.input(), frames.last_input_times());
+            if (watching) watching(frame, event, fields);
+        };
+
+    int code = 0;
+    if (text) {
+        ScriptRunner runner(engine, frames, {});
+        if (commands) commands(runner);
+        add_window_commands(runner, frames);
+        if (m_options.extra) m_options.extra(runner, frames);
+        std::istringstream lines(*text);
+        code = runner.run_script(lines);
+    } else {
+        frames.play(kTimeStep);
+    }
+    trace_frame_stats(engine, frames.take_stats());
+    // From the host's start (the window, the renderer, the application) to the first frame.
+    if (frames.first_draw_time() >= 0) {
+        double setup =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count() -
+            (frames.now() - frames.first_draw_time());
+        engine.trace("window", {{"firstFrameMs", std::round(setup * 1e4) / 10},
+                                {"graphics", m_renderer->description()},
+                                {"video", m_window->video_driver()}});
+    }
+    if (auto latency = inputLatency.summary(); !latency.is_null())
+        engine.trace("input_latency", latency);
+    device.on_trace = nullptr;
+    return code;
+}
+
+} // namespace platform
