@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/camera.h"
-#include "platform/desktop/logical_screen.h"
+#include "platform/display/logical_screen.h"
 #include "platform/ui/pointer_collider.h"
 #include "platform/ui/rect_transform.h"
 

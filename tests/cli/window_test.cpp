@@ -20,7 +20,7 @@
 #include "cli/window_command.h"
 #include "gameplay/game_board_manager.h"
 #include "gameplay/note.h"
-#include "platform/desktop/logical_screen.h"
+#include "platform/display/logical_screen.h"
 #include "platform/render/png.h"
 #include "platform/ui/rect_transform.h"
 #include "tests/support/test_engine.h"
