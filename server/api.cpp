@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <cstdio>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -298,12 +300,23 @@ Api::~Api() = default;
 
 bool Api::bind() {
     ApiSettings& settings = m_state->settings;
+    // The library listens with a backlog of 5, so a burst of new connections has its SYNs
+    // dropped and waits a second for their retry; the socket is kept to listen on it again
+    // with a real backlog once bound.
+    int listening = -1;
+    m_http->set_socket_options([&listening](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listening = sock;
+    });
+    auto raise_backlog = [&listening] {
+        if (listening >= 0) ::listen(listening, 1024);
+    };
     if (settings.port == 0) {
         // Any free port (tests): the one taken is printed.
         settings.port = m_http->bind_to_any_port(settings.address.c_str());
-        if (settings.port > 0) return true;
+        if (settings.port > 0) return raise_backlog(), true;
     } else if (m_http->bind_to_port(settings.address.c_str(), settings.port)) {
-        return true;
+        return raise_backlog(), true;
     }
     std::fprintf(stderr, "tapline-server: cannot listen on %s:%d\n", settings.address.c_str(),
                  settings.port);
