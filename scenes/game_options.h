@@ -64,6 +64,9 @@ std::optional<platform::ScreenSize> ParseScreenSize(const std::string& text);
 std::filesystem::path FindAssetsFolder(const GameOptions& options);
 // Where generated sounds and music are: next to the executable, else the build tree.
 std::filesystem::path FindGeneratedFolder();
+// The player's own data folder: $XDG_DATA_HOME/tapline, else ~/.local/share/tapline (made
+// when missing).
+platform::Result<std::filesystem::path> PlayerDataFolder();
 // --language, else the device language from the environment ("en" when unknown).
 std::string ChooseLanguage(const GameOptions& options);
 platform::EngineConfig MakeEngineConfig(const GameOptions& options,

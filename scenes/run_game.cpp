@@ -79,10 +79,12 @@ int RunGame(platform::Host& host, const GameOptions& options, const GameDriver& 
     std::filesystem::path dataFolder;
     if (options.dataDir) {
         dataFolder = *options.dataDir;
-    } else if (auto own = host.own_data_folder(script != nullptr); !own) {
-        return fail(own.error().message, 1);
+    } else if (host.plays_for_the_player() && !script) {
+        auto folder = PlayerDataFolder();
+        if (!folder) return fail(folder.error().message, 1);
+        dataFolder = *folder;
     } else {
-        dataFolder = own->value_or(temporary.path());
+        dataFolder = temporary.path(); // a scripted run is a test, never the player
     }
     platform::EngineConfig config = MakeEngineConfig(options, dataFolder);
     host.adjust(config);

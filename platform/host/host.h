@@ -3,10 +3,8 @@
 // and, where there is a screen, the renderer. The game is wired once over it (RunGame); the
 // headless, desktop and browser hosts differ only in what they own.
 
-#include <filesystem>
 #include <functional>
 #include <istream>
-#include <optional>
 
 #include "platform/engine.h"
 #include "platform/result.h"
@@ -18,12 +16,9 @@ class Host {
 public:
     virtual ~Host() = default;
 
-    // Where the game keeps its data when no folder is given: none for a run that must leave no
-    // trace (a fresh temporary folder is used then). A scripted run is a test, never the player.
-    virtual Result<std::optional<std::filesystem::path>> own_data_folder(bool scripted) {
-        (void)scripted;
-        return std::optional<std::filesystem::path>{};
-    }
+    // Whether the host plays for the player (the window, the page), whose progress is kept in
+    // the player's own data folder; a run that must leave no trace (headless) gets a fresh one.
+    virtual bool plays_for_the_player() const { return false; }
     // The host's word on the engine's configuration (the browser's fixed folders, say).
     virtual void adjust(EngineConfig& config) { (void)config; }
 

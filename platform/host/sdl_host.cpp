@@ -1,7 +1,6 @@
 #include "platform/host/sdl_host.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <iterator>
 #include <sstream>
 
@@ -11,8 +10,6 @@
 #include "platform/sdl/sdl_device.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/window_commands.h"
-
-namespace fs = std::filesystem;
 
 namespace platform {
 
@@ -31,25 +28,6 @@ void SdlHost::close() {
     m_engine.reset();
     m_device = nullptr;
     m_window.reset();
-}
-
-// The player's own data folder: $XDG_DATA_HOME/tapline, else ~/.local/share/tapline.
-Result<std::optional<fs::path>> SdlHost::own_data_folder(bool scripted) {
-    if (scripted) return std::optional<fs::path>{};
-    fs::path base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = fs::path(home) / ".local" / "share";
-    else
-        return Error{"neither XDG_DATA_HOME nor HOME is set: give --data-dir DIR"};
-    fs::path folder = base / "tapline";
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec)
-        return Error{"cannot create the data folder " + folder.string() + " (" + ec.message() +
-                     ")"};
-    return std::optional<fs::path>{folder};
 }
 
 Status SdlHost::open(const EngineConfig& config) {

@@ -36,7 +36,7 @@ public:
     explicit SdlHost(Options options);
     ~SdlHost() override;
 
-    Result<std::optional<std::filesystem::path>> own_data_folder(bool scripted) override;
+    bool plays_for_the_player() const override { return true; }
     Status open(const EngineConfig& config) override;
     Engine& engine() override { return *m_engine; }
     int run(std::istream* script, const Commands& commands) override;
