@@ -74,13 +74,9 @@ int SdlHost::run(std::istream* script, const Commands& commands) {
         m_audio->step(gameTime, due);
         inputLatency.stepped(engine.input(), frames.last_input_times(), due);
     };
-    device.on_trace =
-        [&, watching = std::move(device.on_trace)](std::uint64_t frame, std::string_view event,
-                                                   const nlohmann::ordered_json& fields) {
-            if (event == "judgement")
-                inputLatency.judged(engine.input(), frames.last_input_times());
-            if (watching) watching(frame, event, fields);
-        };
+    engine.on_input_answered = [&] {
+        inputLatency.judged(engine.input(), frames.last_input_times());
+    };
 
     int code = 0;
     if (text) {
@@ -105,7 +101,7 @@ int SdlHost::run(std::istream* script, const Commands& commands) {
     }
     if (auto latency = inputLatency.summary(); !latency.is_null())
         engine.trace("input_latency", latency);
-    device.on_trace = nullptr;
+    engine.on_input_answered = nullptr;
     return code;
 }
 
