@@ -8,6 +8,7 @@
 #include "audio/sound_manager.h"
 #include "gameplay/game_board_manager.h"
 #include "gameplay/replay/replay_module.h"
+#include "gameplay/scene_game.h"
 #include "gameplay/screen/combo_panel.h"
 #include "gameplay/screen/difficulty_button.h"
 #include "gameplay/screen/judgement_text.h"
@@ -67,8 +68,9 @@ void GameManager::awake() {
 void GameManager::start() {
     if (LifeBar* bar = lifeBar.get()) bar->SetLife(kStartLife);
     OfferDifficulties();
-    if (PlayerDataManager::Instance().GetTotalPlayCount() == 0)
-        if (platform::Object* button = gameMenuButton.get()) button->set_active(false);
+    // Hidden from the first frame while the menu cannot open (SceneGame keeps it so).
+    if (platform::Object* button = gameMenuButton.get())
+        button->set_active(SceneGame::IsGameMenuAvailable());
 }
 
 void GameManager::OfferDifficulties() {

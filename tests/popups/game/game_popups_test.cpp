@@ -112,8 +112,9 @@ TEST_F(GamePopups, ThirdGameOverCostsFortyAndExactlyFortyRevives) {
     }
     ForceGameOver();
     EXPECT_EQ(game().gameOverCount, 3);
-    EXPECT_EQ(TextAt(std::string(kPopupParent) + "PopupGameOver/ButtonReviveJewel/TextPriceJewel"),
-              "40");
+    EXPECT_EQ(
+        TextAt(std::string(kPopupParent) + "PopupGameOver/ButtonReviveJewel/Price/TextAmount"),
+        "40");
     player().userData.jewel = 40;
     step(kOpenFrames);
     ClickPopup("PopupGameOver/ButtonReviveJewel");
