@@ -87,10 +87,10 @@ void BuildTutorialBlocker(Object& root) {
     tip.set_local_rotation(45);
     kit::AddImage(tip, {0.8f, 0.83f, 0.95f, 1}).set_raycast_target(false);
     popup.calloutTip = tip.get_component<platform::RectTransform>();
-    Object& message = kit::Element(checker, "Message", {0.5f, 0.5f}, {0, 0}, {480, 120});
+    Object& message = kit::Element(checker, "Message", {0.5f, 0.5f}, {0, 0}, {560, 100});
     kit::AddImage(message, {0.16f, 0.18f, 0.3f, 1}, "tutorial_message").set_raycast_target(false);
-    Object& text = kit::Element(message, "Text", {0.5f, 0.5f}, {0, 0}, {440, 110});
-    kit::AddText(text, "", 32);
+    Object& text = kit::Element(message, "Text", {0.5f, 0.5f}, {0, 0}, {530, 90});
+    kit::AddText(text, "", 30);
     text.add_component<LocalizingText>().key = "Popup_TutorialBlocker_Message";
     popup.callout = message.get_component<platform::RectTransform>();
 }
@@ -132,7 +132,7 @@ void BuildUnlockSong(Object& root) {
     Panel(root, {600, 560});
     auto& popup = root.add_component<PopupUnlockSong>();
     Title(root, "Title", 0.87f, {540, 70}, 40, "Popup_UnlockSong_Title");
-    Object& title = kit::Element(root, "TextSongTitle", {0.5f, 0.72f}, {540, 60}, {0, 0});
+    Object& title = kit::Element(root, "TextSongTitle", {0.5f, 0.72f}, {0, 0}, {540, 60});
     popup.textSongTitle = &kit::AddText(title, "", 36);
     // The price as the jewel counter shows jewels.
     popup.textPrice = &kit::JewelAmount(root, "Price", {0.5f, 0.57f}, {0, 0}, {200, 64}, "", 44);

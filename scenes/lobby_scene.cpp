@@ -135,7 +135,7 @@ void BuildSongRow(Object& root) {
                       {1, 0.85f, 0.3f, 1}, "star")
             .set_raycast_target(false);
     row.tierparent = &tier;
-    row.textBestScore = &Label(root, "TextBestScore", {0, 0.5f}, {290, -50}, {220, 36}, 28,
+    row.textBestScore = &Label(root, "TextBestScore", {0, 0.5f}, {310, -50}, {220, 36}, 28,
                                platform::TextAlignment::MiddleLeft);
     Object& ranks = kit::Element(root, "Ranks", {0, 0.5f}, {490, -50}, {180, 40});
     for (int i = 0; i < kRankBadgeCount; ++i) {

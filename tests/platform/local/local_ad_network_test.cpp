@@ -8,6 +8,8 @@
 
 #include "platform/local/local_ad_network.h"
 #include "platform/ui/event_system.h"
+#include "platform/ui/graphics.h"
+#include "platform/ui/rect_transform.h"
 #include "tests/support/test_engine.h"
 
 using namespace platform;
@@ -169,6 +171,29 @@ TEST(LocalAdNetwork, AnInterstitialIsShownOnceAndTheBannerHasASmartHeight) {
     EXPECT_FLOAT_EQ(
         n.network->create_banner("unit", BannerSize::Smart, AdPosition::Bottom)->height_in_pixels(),
         360);
+}
+
+// The screen shows the room a banner takes: a plain strip of its height on its edge while it
+// is shown, taking no touches.
+TEST(LocalAdNetwork, AShownBannerIsAStripOfItsHeightOnItsEdge) {
+    Network n;
+    n.test.device().set_screen_size({720, 1280});
+    for (AdPosition position : {AdPosition::Bottom, AdPosition::Top}) {
+        auto banner = n.network->create_banner("unit", BannerSize::Smart, position);
+        banner->show();
+        n.test.step();
+        Object* strip = n.test.engine().find_object("BannerStandIn/Strip");
+        ASSERT_NE(strip, nullptr);
+        ASSERT_TRUE(strip->active_in_hierarchy());
+        const Rect rect = strip->get_component<RectTransform>()->screen_rect();
+        EXPECT_FLOAT_EQ(rect.height, banner->height_in_pixels());
+        EXPECT_FLOAT_EQ(rect.width, 720);
+        EXPECT_FLOAT_EQ(rect.y, position == AdPosition::Bottom ? 0 : 1280 - rect.height);
+        EXPECT_FALSE(strip->get_component<Image>()->raycast_target());
+        banner->hide();
+        n.test.step();
+        EXPECT_FALSE(strip->active_in_hierarchy());
+    }
 }
 
 TEST(LocalAdNetwork, AFullScreenAdCoversAndPausesTheApplicationUntilItCloses) {
