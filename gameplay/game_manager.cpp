@@ -8,7 +8,6 @@
 #include "audio/sound_manager.h"
 #include "gameplay/game_board_manager.h"
 #include "gameplay/replay/replay_module.h"
-#include "gameplay/scene_game.h"
 #include "gameplay/screen/combo_panel.h"
 #include "gameplay/screen/difficulty_button.h"
 #include "gameplay/screen/judgement_text.h"
@@ -68,9 +67,8 @@ void GameManager::awake() {
 void GameManager::start() {
     if (LifeBar* bar = lifeBar.get()) bar->SetLife(kStartLife);
     OfferDifficulties();
-    // Hidden from the first frame while the menu cannot open (SceneGame keeps it so).
-    if (platform::Object* button = gameMenuButton.get())
-        button->set_active(SceneGame::IsGameMenuAvailable());
+    if (PlayerDataManager::Instance().GetTotalPlayCount() == 0)
+        if (platform::Object* button = gameMenuButton.get()) button->set_active(false);
 }
 
 void GameManager::OfferDifficulties() {

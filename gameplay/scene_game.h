@@ -17,5 +17,6 @@ public:
 
 protected:
     // Shows the menu button exactly while the menu can open: an inert button is not drawn.
+    // (The game's controller hides it from the first frame of a player's first game.)
     void update() override;
 };
