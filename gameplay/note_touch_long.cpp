@@ -33,6 +33,7 @@ void Note_TouchLong::OnNoteCreate() {
                       noteData.duration * GameBoardManager::Instance().boardSpeed - headHeight};
     if (BoardSprite* held = imageTouching.get())
         held->size = {body ? body->size.x : held->size.x, 0};
+    ShowConsumed(0);
 }
 
 bool Note_TouchLong::CanControl() const {
@@ -72,6 +73,21 @@ void Note_TouchLong::NoteUpdate() {
         isClear = true;
         DestoryEffect();
     }
+    ShowConsumed(held->size.y);
+}
+
+// The rule measures the held part from the head; on the board the hold is used up at the line
+// instead: the head waits there and the body shrinks into it. Only the pictures move.
+void Note_TouchLong::ShowConsumed(float heldHeight) {
+    BoardSprite* head = imageNote.get();
+    BoardSprite* body = imageTouchLongLength.get();
+    float headHeight = head ? head->size.y : 0.0f;
+    if (head) head->object().set_local_position({0, heldHeight, 0});
+    if (!body) return;
+    platform::Object& bodyObject = body->object();
+    bodyObject.set_local_position({0, headHeight + heldHeight, 0});
+    float left = body->size.y > 0 ? std::max(0.0f, 1 - heldHeight / body->size.y) : 1.0f;
+    bodyObject.set_local_scale({1, left, 1});
 }
 
 Sequence Note_TouchLong::ClearCoroutine() {

@@ -34,6 +34,7 @@ protected:
 
 private:
     void LetGoOfEffect();
+    void ShowConsumed(float heldHeight);
     float BodyHeight() const;
     float HeldHeight() const;
 };
