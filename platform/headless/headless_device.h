@@ -1,8 +1,8 @@
 #pragma once
 // The headless backend's device: a fixed screen, a chosen language, nothing drawn (screen
-// captures are empty unless a host that draws gives a capture), addresses and quits recorded, trace
-// events kept and optionally written as JSON lines. Deterministic: nothing here reads the wall
-// clock.
+// captures are empty, unless a host that draws gives them), addresses and quits recorded,
+// trace events kept and optionally written as JSON lines. Deterministic: nothing here reads
+// the wall clock.
 
 #include <functional>
 #include <ostream>

@@ -39,7 +39,7 @@ void main() {
 // cut at its outline (0.5) with a soft edge one screen pixel wide. Small text is cut a little
 // outside its outline, as print darkens stems at small sizes: a stroke thinner than a pixel
 // that falls between two rows of pixels would otherwise fade to two faint rows.
-static_assert(render::GlyphCache::kPadding == 6, "the glyph shader's kFieldStep assumes it");
+static_assert(GlyphCache::kPadding == 6, "the glyph shader's kFieldStep is for a padding of 6");
 constexpr const char* kFragmentShader = R"(#version 300 es
 precision mediump float;
 uniform sampler2D u_texture;
