@@ -34,7 +34,8 @@ protected:
 
 private:
     void LetGoOfEffect();
-    void ShowConsumed(float heldHeight);
+    // The pictures with `used` of the body gone and the head `headAt` above the note's point.
+    void ShowConsumed(float used, float headAt);
     float BodyHeight() const;
     float HeldHeight() const;
 };

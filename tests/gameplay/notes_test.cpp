@@ -69,7 +69,8 @@ TEST(HoldNote, ReleasedEarlyIsJudgedByWhatIsLeftOfItsBody) {
 }
 
 // On the board a held hold is used up at the line: its head waits there, the drawn body is what
-// is left of it and its far end goes on with the board. A reused hold starts whole again.
+// is left of it and its far end goes on with the board; it clears there. A reused hold starts
+// whole again.
 TEST(HoldNote, WhileHeldItIsUsedUpAtTheLineAndAReusedOneStartsWhole) {
     GameScene scene(MakeChart({{{"G0", 1, 1}, {"G0", 8, 1}}}));
     scene.Start();
@@ -99,7 +100,10 @@ TEST(HoldNote, WhileHeldItIsUsedUpAtTheLineAndAReusedOneStartsWhole) {
         scene.Step();
     }
     scene.Touch(0, TouchPhase::Ended);
-    scene.Step(40); // its clear animation, back to the pool
+    scene.Step(4);
+    EXPECT_GT(hold->object().local_scale().y, 1) << "swelling as it clears";
+    EXPECT_FLOAT_EQ(head.object().position().y, line) << "on the line, not flying up";
+    scene.Step(40); // the rest of its clear animation, back to the pool
     ASSERT_TRUE(scene.StepUntilNextPos(30));
     ASSERT_EQ(scene.Front(), hold) << "the pool hands the same hold out again";
     EXPECT_FLOAT_EQ(head.object().local_position().y, 0);
