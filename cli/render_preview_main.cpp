@@ -62,9 +62,19 @@ int main(int argc, char** argv) {
     hostOptions.screen = screen;
     hostOptions.language = ChooseLanguage(*options);
     hostOptions.trace = &std::cout;
+    platform::HeadlessHost* hosted = nullptr;
     hostOptions.extra = [&](platform::ScriptRunner& runner) {
+        // The dissolve's picture of the old screen, drawn as the screen stands at the capture.
+        hosted->device().set_capture([&] {
+            (*context)->resize(screen.width, screen.height);
+            platform::RenderTarget target =
+                platform::letterbox(screen, screen.width, screen.height);
+            (*renderer)->draw(hosted->engine(), target);
+            return (*renderer)->read_pixels(target);
+        });
         runner.add_command("screenshot", screenshot);
     };
     platform::HeadlessHost host(hostOptions);
+    hosted = &host;
     return RunGame(host, *options);
 }
