@@ -212,6 +212,9 @@ int RunWindow(std::vector<std::string> args, const CommonOptions& common, Window
         if (extra) extra(runner, frames);
         std::istringstream lines(*script);
         code = runner.run_script(lines);
+        // The window closes at the script's end as the player would close it: the quit save
+        // point runs.
+        if (!engine.quit_done()) (void)runner.run_line("quit");
     } else {
         frames.play(kTimeStep);
     }

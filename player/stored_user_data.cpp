@@ -51,6 +51,20 @@ std::string keep_record_text(platform::Preferences& store, const std::string& te
     return key;
 }
 
+// The record in the previous good store file, when it reads whole.
+std::optional<UserData> record_in_previous_store(const platform::Preferences& store) {
+    const std::filesystem::path file(store.file().string() + ".prev");
+    auto text = platform::read_file(file);
+    if (!text) return std::nullopt;
+    auto parsed = platform::parse_json(*text, file.string());
+    if (!parsed || !parsed->is_object()) return std::nullopt;
+    auto value = parsed->find(kUserDataKey);
+    if (value == parsed->end() || !value->is_string()) return std::nullopt;
+    auto reading = read_user_data(value->get<std::string>(), file.string());
+    if (!reading || !reading->problems.empty()) return std::nullopt;
+    return std::move(reading->record);
+}
+
 std::string list_problems(const std::vector<std::string>& problems) {
     std::string list;
     for (std::size_t i = 0; i < problems.size() && i < kProblemsShown; ++i)
@@ -72,7 +86,16 @@ StoredUserData LoadStoredUserData(platform::Preferences& store) {
     if (!reading) {
         std::string kept = keep_record_text(store, *text);
         loaded.warning = "the stored player record cannot be read (" + reading.error().message +
-                         "); it is kept under \"" + kept + "\" and a new record is used";
+                         "); it is kept under \"" + kept + "\"";
+        if (auto previous = record_in_previous_store(store)) {
+            loaded.warning += " and the record of the previous good store is used";
+            loaded.problem = RecordReadProblem::PreviousCopy;
+            loaded.record = std::move(*previous);
+            loaded.record.isFirstPlay = false;
+        } else {
+            loaded.warning += " and a new record is used";
+            loaded.problem = RecordReadProblem::NewRecord;
+        }
         return loaded;
     }
     if (!reading->problems.empty()) {
@@ -80,6 +103,7 @@ StoredUserData LoadStoredUserData(platform::Preferences& store) {
         loaded.warning =
             "the stored player record has faults (" + list_problems(reading->problems) +
             "); the rest of it is used and the whole text is kept under \"" + kept + "\"";
+        loaded.problem = RecordReadProblem::Partly;
     }
     loaded.record = std::move(reading->record);
     loaded.record.isFirstPlay = false;

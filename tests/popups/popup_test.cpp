@@ -132,7 +132,8 @@ TEST_F(PopupStack, OpensWithASoundAndAScaleTweenAndRefusesUnknownTypes) {
 // next save points try again, and the first one that works keeps the progress.
 TEST(SaveWarning, AFailingSaveIsToldOnceWithItsReasonAndRetriedAtTheNextSavePoint) {
     const std::filesystem::path data = tapline::testing::make_temp_folder("save-warning");
-    const std::filesystem::path temporary = data / "preferences.json.tmp";
+    const std::filesystem::path temporary =
+        platform::temporary_file_for(data / platform::Preferences::kFileName);
     auto diskFull = [&] { std::filesystem::create_symlink("/dev/full", temporary); };
     {
         GameApp app({}, "en", data);

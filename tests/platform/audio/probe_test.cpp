@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string tone_file() {
-    tapline::synth::Buffer buffer = tapline::synth::Buffer::silence(2.0, 2);
+std::string tone_file(double seconds = 2.0) {
+    tapline::synth::Buffer buffer = tapline::synth::Buffer::silence(seconds, 2);
     for (std::size_t f = 0; f < buffer.frames(); ++f)
         for (int c = 0; c < 2; ++c)
             buffer.at(f, c) = 0.4f * static_cast<float>(std::sin(0.05 * static_cast<double>(f)));
@@ -52,6 +52,13 @@ TEST_F(ProbeTest, WhatCannotBeAWholeStreamIsNamedWithTheReason) {
     // The second page holds the comment and setup headers; a flipped byte fails its checksum.
     std::string damaged_header = good;
     damaged_header[good.find("OggS", 4) + 60] ^= 0x40;
+    // The headers followed at once by the last two pages: every page whole, the stream closed,
+    // the audio between gone.
+    const std::string longer = tone_file(20.0);
+    const std::size_t audio = longer.find("OggS", longer.find("OggS", 4) + 4);
+    const std::size_t last_two = longer.rfind("OggS", longer.rfind("OggS") - 1);
+    ASSERT_LT(audio, last_two) << "the tone has pages between its headers and its last two";
+    const std::string spliced = longer.substr(0, audio) + longer.substr(last_two);
 
     struct Case {
         const char* name;
@@ -69,6 +76,7 @@ TEST_F(ProbeTest, WhatCannotBeAWholeStreamIsNamedWithTheReason) {
         {"cut inside the last page", good.substr(0, good.size() - 100), "truncated"},
         {"cut at a page boundary", good.substr(0, last_page), "truncated"},
         {"junk after the last page", good + "<html>", "truncated"},
+        {"headers spliced onto the last pages", spliced, "pages are missing"},
         // Found by fuzzing: whole pages, but a comment count that would take gigabytes.
         {"a comment count past its header",
          *platform::read_file(fs::path(TAPLINE_SOURCE_DIR) /
