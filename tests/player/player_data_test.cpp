@@ -199,7 +199,6 @@ TEST_F(PlayerData, UnreadableStoredTextIsKeptBesideANewRecord) {
         R"({"jewel":1234,"soundDel)", // cut short
         "null",                       // JSON, but no object
         "[1, 2]",                     //
-        R"({"jewel":1e400})",         // a number no double holds
         "   ",                        // nothing but blanks
     };
     for (const char* text : texts) {
@@ -374,6 +373,30 @@ TEST_F(PlayerData, AnUnreadableRecordGivesWayToThePreviousGoodCopyAndThePlayerIs
         Restart();
         EXPECT_EQ(Manager().GetJewel(), 30) << "the progress survives the save";
         EXPECT_EQ(Store().get_string("UserData.corrupt"), broken);
+    }
+}
+
+// With no earlier copy to fall back on, values no double holds, or bare words, cost their own
+// fields only: the rest of the record is used.
+TEST_F(PlayerData, WithoutAnEarlierCopyAnUnreadableValueCostsOnlyItsField) {
+    for (const char* bad : {"1e400", "-1e400", "NaN", "Infinity"}) {
+        SCOPED_TRACE(bad);
+        fs::remove_all(folder);
+        Restart();
+        const std::string text = std::string(R"({"jewel":)") + bad +
+                                 R"(,"totalPlayCount":3,"songUserData":[{"bestScore":900}]})";
+        Store().set_string("UserData", text);
+        ::testing::internal::CaptureStderr();
+        PlayerDataManager& manager = Manager();
+        std::string warning = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(warning.find("the fields that read are used"), std::string::npos) << warning;
+        EXPECT_EQ(manager.GetJewel(), 20) << "the new record's value";
+        EXPECT_EQ(manager.GetTotalPlayCount(), 3);
+        EXPECT_EQ(manager.GetSongUserData(0).bestScore, 900);
+        EXPECT_FALSE(manager.IsFirstPlay());
+        game->step();
+        EXPECT_EQ(links->readProblems, std::vector<RecordReadProblem>{RecordReadProblem::Partly});
+        EXPECT_EQ(Store().get_string("UserData.corrupt"), text);
     }
 }
 
