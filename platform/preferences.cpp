@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <vector>
 
 #include "resources.h"
 
@@ -103,6 +104,7 @@ Preferences::Preferences(fs::path folder) : m_folder(std::move(folder)) {
     fs::create_directories(m_folder, ec);
     m_file = m_folder / kFileName;
     take_folder_lock();
+    if (m_lock_fd >= 0) remove_leftover_temporary_files();
     if (auto current = read_store(m_file, true)) {
         m_values = std::move(*current);
     } else if (auto previous = read_store(with_suffix(m_file, ".prev"), false)) {
@@ -133,6 +135,20 @@ void Preferences::take_folder_lock() {
     ::close(m_lock_fd);
     m_lock_fd = -1;
 #endif
+}
+
+// A save cut short leaves its temporary file; only the folder's holder can know none is being
+// written.
+void Preferences::remove_leftover_temporary_files() {
+    std::error_code ec;
+    std::vector<fs::path> leftovers;
+    const std::string prefix(kFileName);
+    for (fs::directory_iterator it(m_folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with(prefix) && name.ends_with(".tmp")) leftovers.push_back(it->path());
+    }
+    for (const fs::path& file : leftovers)
+        fs::remove(file, ec);
 }
 
 void Preferences::add_load_warning(const std::string& warning) {

@@ -60,6 +60,7 @@ private:
     std::optional<nlohmann::ordered_json> read_store(const std::filesystem::path& file,
                                                      bool move_aside_if_bad);
     void take_folder_lock();
+    void remove_leftover_temporary_files();
     void add_load_warning(const std::string& warning);
 
     std::filesystem::path m_folder;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/json_record.h"
 #include "platform/preferences.h"
@@ -234,7 +236,8 @@ TEST(Preferences, AStoreThatCannotBeReadIsNamedAndTheWarningSaysWhereItWent) {
 // Two runs on one data folder: the second reads, never saves, and says so; the first saves on.
 TEST(Preferences, OnlyOneStoreAtATimeSavesToAFolder) {
     auto folder = tapline::testing::make_temp_folder("prefs");
-    Preferences first(folder);
+    auto first_ = std::make_unique<Preferences>(folder);
+    Preferences& first = *first_;
     first.set_int("n", 1);
     ASSERT_TRUE(first.save());
     {
@@ -251,5 +254,19 @@ TEST(Preferences, OnlyOneStoreAtATimeSavesToAFolder) {
     }
     EXPECT_FALSE(first.in_use_elsewhere());
     EXPECT_EQ(Preferences(folder).get_int("n"), 2);
+    // Temporary files are named after their process, so that two runs never share one; a
+    // leftover is removed by the next run to hold the folder, and by no other.
+    const auto leftover = folder / "preferences.json.12345.tmp";
+    std::ofstream(leftover) << "a save cut short";
+    Preferences(folder).get_int("n");
+    EXPECT_TRUE(std::filesystem::exists(leftover)) << "the folder is still held";
+    EXPECT_NE(temporary_file_for(folder / "preferences.json")
+                  .filename()
+                  .string()
+                  .find(std::to_string(::getpid())),
+              std::string::npos);
+    first_.reset();
+    Preferences(folder).get_int("n");
+    EXPECT_FALSE(std::filesystem::exists(leftover));
     std::filesystem::remove_all(folder);
 }
