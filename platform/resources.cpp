@@ -108,8 +108,8 @@ Result<std::string> read_file(const fs::path& file, std::uintmax_t max_bytes) {
 Result<nlohmann::ordered_json> parse_json(std::string_view text, const std::string& where,
                                           int max_depth) {
     try {
-        // The parser itself keeps its nesting on the heap; refusing the value at the first
-        // level too deep keeps every later walk of it shallow.
+        // Building, copying and destroying a value recurse once per level, and some 100,000
+        // levels overflow the stack: from the first level too deep on, nothing more is built.
         bool too_deep = false;
         auto bound = [&](int depth, nlohmann::ordered_json::parse_event_t event,
                          nlohmann::ordered_json&) {
