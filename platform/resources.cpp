@@ -61,10 +61,12 @@ Result<nlohmann::ordered_json> Resources::load_json(std::string_view path) const
     return parse_json(*text, file->string());
 }
 
-Result<std::string> read_file(const fs::path& file, std::uintmax_t max_bytes) {
-    // Opened without blocking, so that a FIFO in the file's place cannot stop the game; the
-    // type is then checked on what was opened, not on the name.
-    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+namespace {
+
+Result<std::string> read_whole(const fs::path& file, std::uintmax_t max_bytes, bool streams) {
+    // Stored files are opened without blocking, so that a FIFO in a file's place cannot stop the
+    // game; the type is then checked on what was opened, not on the name.
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | (streams ? 0 : O_NONBLOCK));
     if (fd < 0) {
         if (errno == EISDIR) return Error{file.string() + ": is a folder, not a file"};
         return Error{file.string() + ": cannot open: " + std::strerror(errno)};
@@ -77,7 +79,7 @@ Result<std::string> read_file(const fs::path& file, std::uintmax_t max_bytes) {
     if (::fstat(fd, &info) != 0)
         return Error{file.string() + ": cannot read: " + std::strerror(errno)};
     if (S_ISDIR(info.st_mode)) return Error{file.string() + ": is a folder, not a file"};
-    if (!S_ISREG(info.st_mode)) return Error{file.string() + ": is not a regular file"};
+    if (!S_ISREG(info.st_mode) && !streams) return Error{file.string() + ": is not a regular file"};
     if (static_cast<std::uintmax_t>(info.st_size) > max_bytes)
         return Error{file.string() + ": is larger than " + std::to_string(max_bytes) + " bytes"};
     std::string content;
@@ -103,6 +105,16 @@ Result<std::string> read_file(const fs::path& file, std::uintmax_t max_bytes) {
     }
     content.resize(filled);
     return content;
+}
+
+} // namespace
+
+Result<std::string> read_file(const fs::path& file, std::uintmax_t max_bytes) {
+    return read_whole(file, max_bytes, false);
+}
+
+Result<std::string> read_named_file(const fs::path& file, std::uintmax_t max_bytes) {
+    return read_whole(file, max_bytes, true);
 }
 
 Result<nlohmann::ordered_json> parse_json(std::string_view text, const std::string& where,

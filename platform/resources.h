@@ -43,6 +43,10 @@ inline constexpr std::uintmax_t kMaxReadBytes = 256u << 20;
 // FIFO, a device or a folder is refused without waiting on it or reading it.
 Result<std::string> read_file(const std::filesystem::path& file,
                               std::uintmax_t max_bytes = kMaxReadBytes);
+// A file a person named on the command line: a pipe or a device is read too (to its end, within
+// the bound), as `<(command)` gives one.
+Result<std::string> read_named_file(const std::filesystem::path& file,
+                                    std::uintmax_t max_bytes = kMaxReadBytes);
 
 // Arrays and objects nested deeper than this are refused: walking a deeper value recursively
 // (copy, dump, destruction) could exhaust the stack.

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/json_record.h"
@@ -148,6 +149,17 @@ TEST(Resources, ReadsOnlyRegularFilesWithinTheBound) {
         EXPECT_NE(read.error().message.find(c.reason), std::string::npos) << read.error().message;
     }
     EXPECT_EQ(*read_file(folder / "small", 5), "12345");
+
+    // A file named on the command line may be a pipe, as `<(command)` gives: it is read to its
+    // end, and a device that never ends stops at the bound.
+    std::thread writer([&] { std::ofstream(folder / "fifo") << "from a pipe"; });
+    auto piped = read_named_file(folder / "fifo");
+    writer.join();
+    ASSERT_TRUE(piped) << piped.error().message;
+    EXPECT_EQ(*piped, "from a pipe");
+    auto endless = read_named_file(folder / "zero", 1000);
+    ASSERT_FALSE(endless);
+    EXPECT_NE(endless.error().message.find("is larger than 1000 bytes"), std::string::npos);
     std::filesystem::remove_all(folder);
 }
 
