@@ -26,11 +26,15 @@ void GamePlayerDataLinks::PlayJewelEffect(int jewelCount, platform::Vec2 startPo
 
 namespace {
 
-// A scene change closes every popup: a warning waits for the new scene.
+// A scene change closes every popup: a warning waits for the new scene, and passes over the
+// scenes that move on by themselves (the first load, the title).
 bool CanShowWarningNow() {
     platform::Engine& engine = platform::Engine::current();
+    const SceneControlManager& scenes = SceneControlManager::Instance();
     return !engine.scene_change_pending() && !engine.quit_done() &&
-           !SceneControlManager::Instance().loadSceneCoroutine.running();
+           !scenes.loadSceneCoroutine.running() && scenes.currentSceneType != SceneType::None &&
+           scenes.currentSceneType != SceneType::FirstLoadScene &&
+           scenes.currentSceneType != SceneType::Title;
 }
 
 } // namespace

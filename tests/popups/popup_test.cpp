@@ -230,12 +230,15 @@ TEST(SaveWarning, ProblemsWithTheStoredProgressAreToldAtTheStart) {
         {
             ::testing::internal::CaptureStderr();
             GameApp app({}, "en", data);
-            ASSERT_TRUE(app.RunUntilScene("Title"));
+            // In the lobby: the title moves on by itself within a second, closing any popup.
+            ASSERT_TRUE(app.RunUntilScene("Lobby"));
             app.step(5);
             ::testing::internal::GetCapturedStderr();
-            auto* warning = dynamic_cast<PopupWarning*>(PopupManager::Instance().GetCurrentPopup());
-            ASSERT_NE(warning, nullptr);
-            EXPECT_EQ(warning->textWarning->text(), c.told);
+            std::vector<std::string> told;
+            for (const auto& popup : PopupManager::Instance().openedPopupList)
+                if (auto* warning = dynamic_cast<PopupWarning*>(popup.get()))
+                    told.push_back(warning->textWarning->text());
+            EXPECT_EQ(told, std::vector<std::string>{c.told});
         }
         holder.reset();
         std::filesystem::remove_all(data);
