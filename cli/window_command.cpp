@@ -97,7 +97,7 @@ int RunWindow(std::vector<std::string> args, const CommonOptions& common, Window
     // A replay to watch is read, and refused, before any window opens.
     std::optional<ReplayData> watched;
     if (options.watch) {
-        auto bytes = platform::read_file(*options.watch);
+        auto bytes = platform::read_named_file(*options.watch);
         if (!bytes) return Bad(bytes.error().message);
         auto replay = DecodeReplay(*bytes, *options.watch);
         if (!replay) return Bad(replay.error().message);
@@ -212,6 +212,9 @@ int RunWindow(std::vector<std::string> args, const CommonOptions& common, Window
         if (extra) extra(runner, frames);
         std::istringstream lines(*script);
         code = runner.run_script(lines);
+        // The window closes at the script's end as the player would close it: the quit save
+        // point runs.
+        if (!engine.quit_done()) (void)runner.run_line("quit");
     } else {
         frames.play(kTimeStep);
     }
