@@ -22,6 +22,13 @@ void PlayerDataManager::LoadUserData() {
     StoredUserData stored = LoadStoredUserData(store);
     if (!stored.warning.empty()) std::cerr << "warning: " << stored.warning << '\n';
     userData = std::move(stored.record);
+    if (!IsRegisteredInstance()) return;
+    // The player hears of a damaged store as of a damaged record: what they lost is the same.
+    m_untoldReadProblem = stored.problem;
+    if (m_untoldReadProblem == RecordReadProblem::None && store.store_was_bad())
+        m_untoldReadProblem = store.used_previous_store() ? RecordReadProblem::PreviousCopy
+                                                          : RecordReadProblem::NewRecord;
+    if (store.in_use_elsewhere()) m_untoldSaveProblem = platform::SaveProblem::InUse;
 }
 
 void PlayerDataManager::SaveUserData() {
@@ -55,6 +62,10 @@ void PlayerDataManager::PutRecordBack() {
 }
 
 void PlayerDataManager::update() {
+    if (m_untoldReadProblem != RecordReadProblem::None) {
+        if (!m_links->TellReadProblem(m_untoldReadProblem)) return;
+        m_untoldReadProblem = RecordReadProblem::None;
+    }
     if (m_untoldSaveProblem == platform::SaveProblem::None) return;
     if (!m_links->TellSaveFailed(m_untoldSaveProblem)) return;
     m_untoldSaveProblem = platform::SaveProblem::None;

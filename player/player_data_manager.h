@@ -108,4 +108,6 @@ private:
     // A failed save the player has not been told of yet, and whether they were told.
     platform::SaveProblem m_untoldSaveProblem = platform::SaveProblem::None;
     bool m_toldSaveProblem = false;
+    // A stored record that could not be read in full, until the player is told.
+    RecordReadProblem m_untoldReadProblem = RecordReadProblem::None;
 };

@@ -51,7 +51,7 @@ int RunGame(platform::Host& host, const GameOptions& options, const GameDriver& 
     // What the run reads is read, and refused, before anything opens.
     std::optional<ReplayData> watched;
     if (options.watch) {
-        auto bytes = platform::read_file(*options.watch);
+        auto bytes = platform::read_named_file(*options.watch);
         if (!bytes) return fail(bytes.error().message, 2);
         auto replay = DecodeReplay(*bytes, *options.watch);
         if (!replay) return fail(replay.error().message, 2);

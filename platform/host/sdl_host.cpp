@@ -86,6 +86,9 @@ int SdlHost::run(std::istream* script, const Commands& commands) {
         if (m_options.extra) m_options.extra(runner, frames);
         std::istringstream lines(*text);
         code = runner.run_script(lines);
+        // The window closes at the script's end as the player would close it: the quit save
+        // point runs.
+        if (!engine.quit_done()) (void)runner.run_line("quit");
     } else {
         frames.play(kTimeStep);
     }
