@@ -25,9 +25,10 @@ public:
 private:
     explicit FolderWatch(int descriptor) : m_descriptor(descriptor) {}
 
-    int m_descriptor;
+    // Unused where there is no inotify (the browser).
+    [[maybe_unused]] int m_descriptor;
     bool m_pending = true;
-    bool m_lost = false;
+    [[maybe_unused]] bool m_lost = false;
 };
 
 } // namespace platform
