@@ -70,6 +70,17 @@ void PlayerDataManager::SetSoundDelay(float delay) {
     userData.isSyncComplete = true;
 }
 
+bool PlayerDataManager::OfferDeviceSoundDelay(double latency) {
+    if (m_kept) return false;
+    if (m_deviceDelayOffered) return true;
+    m_deviceDelayOffered = true;
+    if (!userData.isFirstPlay || userData.isSyncComplete) return true;
+    if (!std::isfinite(latency) || latency < 0 || latency > 1) return true;
+    userData.soundDelay = static_cast<float>(std::round(latency * 1000) / 1000);
+    engine().trace("sound_delay", {{"from", "device"}, {"seconds", userData.soundDelay}});
+    return true;
+}
+
 void PlayerDataManager::SetJewel(int jewel) {
     userData.jewel = jewel;
     engine().trace("jewel", {{"balance", jewel}});

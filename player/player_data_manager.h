@@ -38,6 +38,12 @@ public:
     float GetSoundDelay() const { return userData.soundDelay; }
     // Also marks the calibration as done. A delay that is not a finite number is refused.
     void SetSoundDelay(float delay);
+    // The sound output's latency, in seconds, once it is known. A new player's delay starts
+    // at it (to the millisecond), so that the beat is heard as its note reaches the line:
+    // taken once, only by a record that was never stored and whose player has set no delay.
+    // A stored record keeps its delay, whatever the device. False while the record is kept
+    // aside (offer it again later), true once the offer is settled.
+    bool OfferDeviceSoundDelay(double latency);
     bool IsFirstPlay() const { return userData.isFirstPlay; }
     bool IsSyncRhythmComplete() const { return userData.isSyncComplete; }
 
@@ -108,4 +114,5 @@ private:
     // A failed save the player has not been told of yet, and whether they were told.
     platform::SaveProblem m_untoldSaveProblem = platform::SaveProblem::None;
     bool m_toldSaveProblem = false;
+    bool m_deviceDelayOffered = false;
 };

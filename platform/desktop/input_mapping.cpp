@@ -47,7 +47,7 @@ InputMapper::Contact* InputMapper::touch_contact(std::int64_t source) {
     return nullptr;
 }
 
-void InputMapper::push(Contact& c, EdgeKind kind, Vec2 at, std::uint32_t time) {
+void InputMapper::push(Contact& c, EdgeKind kind, Vec2 at, std::uint32_t time, bool forced) {
     // Whether the finger is down once everything pending has been taken.
     bool will_be_down = c.down;
     for (const Edge& e : c.pending)
@@ -64,12 +64,12 @@ void InputMapper::push(Contact& c, EdgeKind kind, Vec2 at, std::uint32_t time) {
         if (!will_be_down) return;
         // Moves between two frames add up to one; the queue stays small.
         if (!c.pending.empty() && c.pending.back().kind == EdgeKind::Move) {
-            c.pending.back() = {kind, at, time};
+            c.pending.back() = {kind, at, time, forced};
             return;
         }
         break;
     }
-    c.pending.push_back({kind, at, time});
+    c.pending.push_back({kind, at, time, forced});
 }
 
 void InputMapper::mouse_down(Vec2 at, std::uint32_t time_ms) {
@@ -139,7 +139,8 @@ void InputMapper::key_up(PlayKey key, std::uint32_t time_ms) {
 void InputMapper::release_all(std::uint32_t time_ms) {
     for (Contact& c : m_contacts) {
         Vec2 at = c.pending.empty() ? c.at : c.pending.back().at;
-        push(c, c.finger >= kFirstTouchFinger ? EdgeKind::Cancel : EdgeKind::Up, at, time_ms);
+        push(c, c.finger >= kFirstTouchFinger ? EdgeKind::Cancel : EdgeKind::Up, at, time_ms,
+             true);
     }
 }
 
@@ -165,6 +166,7 @@ void InputMapper::take_contact(Contact& c, FrameInput& frame) {
     enum class Change { None, Began, Ended, Canceled } change = Change::None;
     while (!c.pending.empty()) {
         const Edge e = c.pending.front();
+        if (!e.forced && !in_span(e.time)) break;
         if (e.kind == EdgeKind::Move) {
             c.at = e.at;
             c.time = e.time;
@@ -231,13 +233,30 @@ void InputMapper::take_stroke(Stroke& s, FrameInput& frame) {
     ++s.frame;
 }
 
+bool InputMapper::in_span(std::uint32_t time) const {
+    // By the difference, so that the millisecond counter may wrap.
+    return !m_span_end || static_cast<std::int32_t>(time - *m_span_end) < 0;
+}
+
 void InputMapper::next_frame(FrameInput& frame) {
+    m_span_end.reset();
+    take_frame(frame);
+}
+
+void InputMapper::next_frame(FrameInput& frame, std::uint32_t span_end) {
+    m_span_end = span_end;
+    take_frame(frame);
+    m_span_end.reset();
+}
+
+void InputMapper::take_frame(FrameInput& frame) {
     m_times.clear();
     std::size_t before = frame.touches.size();
     for (Contact& c : m_contacts)
         take_contact(c, frame);
+    // A stroke begins in the frame its key was pressed in, and then plays on frame by frame.
     for (Stroke& s : m_strokes)
-        take_stroke(s, frame);
+        if (s.frame > 0 || in_span(s.time)) take_stroke(s, frame);
 
     // Finished strokes make way for the next press of their key, from the next frame on.
     std::vector<PlayKey> finished;

@@ -13,10 +13,13 @@
 // A press and a release that fall into one frame are not lost: the touch begins in that frame
 // and ends in the next, as a tap would on a phone. Positions are logical screen pixels (origin
 // bottom left); times are the backend's event times in milliseconds, kept so that the delay
-// from an event to the frame that carries it can be measured.
+// from an event to the frame that carries it can be measured. Given the end of a frame's time
+// span, a frame takes only what happened before it: an event that arrived while the frame was
+// due but waiting to run belongs to the next frame, not to this one.
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -49,8 +52,11 @@ public:
     // fingers are cancelled). Strokes already started play to their end.
     void release_all(std::uint32_t time_ms);
 
-    // The next frame's input, added to what `frame` holds already (a script's touches).
+    // The next frame's input, added to what `frame` holds already (a script's touches): all
+    // that is pending, or only the events before `span_end` (on the event clock). What the
+    // window losing its input let go is taken at once either way.
     void next_frame(FrameInput& frame);
+    void next_frame(FrameInput& frame, std::uint32_t span_end);
     // The event time of each touch this mapper added in the last frame, in list order.
     std::span<const std::uint32_t> last_frame_times() const { return m_times; }
     // Whether anything is held or still to come (tests and idle checks).
@@ -62,6 +68,7 @@ private:
         EdgeKind kind;
         Vec2 at;
         std::uint32_t time;
+        bool forced = false; // from release_all: no later than the next frame
     };
     // One finger as the game sees it, fed by events that are taken at most one phase change a
     // frame.
@@ -83,9 +90,12 @@ private:
 
     Contact& contact(int finger);
     Contact* touch_contact(std::int64_t source);
-    void push(Contact& c, EdgeKind kind, Vec2 at, std::uint32_t time);
+    void push(Contact& c, EdgeKind kind, Vec2 at, std::uint32_t time, bool forced = false);
     void take_contact(Contact& c, FrameInput& frame);
     void take_stroke(Stroke& s, FrameInput& frame);
+    void take_frame(FrameInput& frame);
+    // Whether an event at `time` belongs to the frame being taken.
+    bool in_span(std::uint32_t time) const;
     Vec2 key_point(PlayKey key) const;
     void emit(FrameInput& frame, Touch touch, std::uint32_t time);
 
@@ -97,6 +107,7 @@ private:
     bool m_mouse_seen = false;
     Vec2 m_mouse_at;
     std::vector<std::uint32_t> m_times;
+    std::optional<std::uint32_t> m_span_end; // while a frame is taken
 };
 
 } // namespace platform
