@@ -139,8 +139,7 @@ void InputMapper::key_up(PlayKey key, std::uint32_t time_ms) {
 void InputMapper::release_all(std::uint32_t time_ms) {
     for (Contact& c : m_contacts) {
         Vec2 at = c.pending.empty() ? c.at : c.pending.back().at;
-        push(c, c.finger >= kFirstTouchFinger ? EdgeKind::Cancel : EdgeKind::Up, at, time_ms,
-             true);
+        push(c, c.finger >= kFirstTouchFinger ? EdgeKind::Cancel : EdgeKind::Up, at, time_ms, true);
     }
 }
 

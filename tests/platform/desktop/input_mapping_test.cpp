@@ -215,12 +215,16 @@ TEST(InputMapping, AFrameGivenItsSpanTakesOnlyWhatHappenedBeforeItsEnd) {
          },
          {"", "0:began", "0:ended"}},
         {"a press at the very end of a span is the next one's",
-         [](InputMapper& m) { m.finger_down(3, {50, 50}, 20); }, {"", "8:began", "8:stationary"}},
+         [](InputMapper& m) {
+             m.finger_down(3, {50, 50}, 20);
+         },
+         {"", "8:began", "8:stationary"}},
         {"a held key pressed at 19",
          [](InputMapper& m) { m.key_down(PlayKey::Space, 19); },
          {"1:began", "1:stationary", "1:stationary"}},
         {"a stroke starts in its key's span",
-         [](InputMapper& m) { m.key_down(PlayKey::Right, 41); }, {"", "", "5:began"}},
+         [](InputMapper& m) { m.key_down(PlayKey::Right, 41); },
+         {"", "", "5:began"}},
         {"a move before the span's end counts, a later one waits",
          [](InputMapper& m) {
              m.finger_down(3, {50, 50}, 1);
@@ -228,7 +232,9 @@ TEST(InputMapping, AFrameGivenItsSpanTakesOnlyWhatHappenedBeforeItsEnd) {
          },
          {"8:began", "8:moved", "8:stationary"}},
         {"the millisecond counter wraps",
-         [](InputMapper& m) { m.mouse_down({50, 50}, 0xFFFFFFF0u + 25); },
+         [](InputMapper& m) {
+             m.mouse_down({50, 50}, 0xFFFFFFF0u + 25);
+         },
          {"", "0:began", "0:stationary"},
          0xFFFFFFF0u},
     };
