@@ -17,7 +17,8 @@ void SoundManager::update() {
     if (m_latencyOffered || !PlayerDataManager::HasInstance()) return;
     const std::optional<double> latency = engine().module<platform::AudioMixer>().output_latency();
     if (!latency) return;
-    m_latencyOffered = PlayerDataManager::Instance().OfferDeviceSoundDelay(*latency);
+    m_latencyOffered =
+        PlayerDataManager::Instance().OfferDeviceSoundDelay(*latency, engine().time().delta_time());
 }
 
 void SoundManager::TraceMusic(const char* op, bool loop) const {

@@ -59,6 +59,13 @@ public:
     void next_frame(FrameInput& frame, std::uint32_t span_end);
     // The event time of each touch this mapper added in the last frame, in list order.
     std::span<const std::uint32_t> last_frame_times() const { return m_times; }
+    // The presses (touches begun) of the last frame: when each happened, and whether it was
+    // pending already when the frame before was taken (it came after that frame's span).
+    struct Press {
+        std::uint32_t time = 0;
+        bool waited = false;
+    };
+    std::span<const Press> last_frame_presses() const { return m_presses; }
     // Whether anything is held or still to come (tests and idle checks).
     bool idle() const;
 
@@ -69,6 +76,7 @@ private:
         Vec2 at;
         std::uint32_t time;
         bool forced = false; // from release_all: no later than the next frame
+        bool waited = false; // left pending by a frame whose span it came after
     };
     // One finger as the game sees it, fed by events that are taken at most one phase change a
     // frame.
@@ -86,6 +94,7 @@ private:
         PlayKey key;
         std::uint32_t time;
         int frame = 0;
+        bool waited = false;
     };
 
     Contact& contact(int finger);
@@ -107,7 +116,16 @@ private:
     bool m_mouse_seen = false;
     Vec2 m_mouse_at;
     std::vector<std::uint32_t> m_times;
+    std::vector<Press> m_presses;
     std::optional<std::uint32_t> m_span_end; // while a frame is taken
 };
+
+class Engine;
+// Traces each press of the last frame, taken with a span that ended at `span_end` (event
+// milliseconds) for a step of `step` seconds: {"event": "press", "fromStepMs": ...,
+// "fromNextStepMs": ...}, its time from the moment its step stands for, and from the moment
+// the step that ran next after it arrived would have stood for (had it carried the press),
+// so tools can see how centred the judgement is.
+void trace_presses(Engine& engine, const InputMapper& input, double span_end, double step);
 
 } // namespace platform

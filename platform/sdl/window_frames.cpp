@@ -128,6 +128,7 @@ Status WindowFrames::run_frame(FrameInput& scripted, double time_step) {
     const auto span_end = static_cast<std::uint32_t>(
         SDL_GetTicks() - static_cast<std::int64_t>(std::lround((step.now - step.due) * 1000)));
     m_input.next_frame(scripted, span_end);
+    trace_presses(m_engine, m_input, static_cast<std::int32_t>(span_end), time_step);
     m_draw_this_frame = step.draw && !m_minimized && m_window.drawable_size().width > 0;
     m_drawn = false;
     m_engine.run_frame(scripted, time_step);

@@ -166,6 +166,7 @@ void WebRunner::step(const FramePacer::Step& due, bool whole) {
         m_input->mapper().next_frame(m_frame_input);
     else
         m_input->mapper().next_frame(m_frame_input, WebInput::event_time(span_end));
+    trace_presses(m_engine, m_input->mapper(), span_end, kStep);
     const bool back = m_frame_input.back_key_down;
     if (back) {
         const bool history = m_input->back_source() == WebInput::BackSource::History;
