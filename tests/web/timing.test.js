@@ -23,7 +23,13 @@ after(async () => {
 // press can only go into a later step. Every press told in time, before its step was due,
 // must be in that step.
 test("each press told in time lands in the step whose span holds it, half a step either side of its moment", async () => {
-  const game = await GamePage.open(browser, site.url);
+  // A small canvas: the page draws in software here, and a busy main thread tells the page of
+  // touches late.
+  const context = await browser.newContext({ viewport: { width: 90, height: 160 }, deviceScaleFactor: 1,
+                                             hasTouch: true, isMobile: true });
+  const page = await context.newPage();
+  const game = new GamePage(page, await context.newCDPSession(page), site.url);
+  await game.load();
   await game.waitFor({ event: "scene", name: "Title" });
   await game.page.evaluate(() => {
     window.told = [];
@@ -34,7 +40,7 @@ test("each press told in time lands in the step whose span holds it, half a step
   const count = 120;
   // A corner of the screen, away from the buttons; a press and its release never share a
   // step (a finger changes phase once a step), so taps are 40 ms long and 40 ms or more apart.
-  const corner = { x: 4, y: 4 };
+  const corner = { x: 2, y: 2 };
   for (let i = 0; i < count; ++i) {
     await game.tap(corner, 40);
     await game.page.waitForTimeout(40 + ((i * 37) % 61));
@@ -51,9 +57,13 @@ test("each press told in time lands in the step whose span holds it, half a step
   const dueAfter = (t) => phase + 20 * Math.floor((t - phase) / 20 + 1);
   const inTime = presses.filter((p, i) => told[i].told < dueAfter(told[i].at) - 1);
   const offsets = inTime.map((p) => p.fromStepMs).sort((a, b) => a - b);
-  const late = told.map((t) => t.told - t.at).sort((a, b) => a - b);
-  const figures = { presses: presses.length, toldInTime: inTime.length, min: offsets[0], max: offsets.at(-1),
-                    toldAfterMsMedian: late[late.length >> 1], toldAfterMsMax: late.at(-1) };
+  const sorted = (values) => [...values].sort((a, b) => a - b);
+  const spread = (values) => { const v = sorted(values); return [v[0], v[v.length >> 1], v.at(-1)]; };
+  const figures = { presses: presses.length, toldInTime: inTime.length,
+                    inTimeFromStepMs: offsets.length ? spread(offsets) : null,
+                    fromStepMs: spread(presses.map((p) => p.fromStepMs)),
+                    fromNextStepMs: spread(presses.map((p) => p.fromNextStepMs)),
+                    toldAfterMs: spread(told.map((t) => t.told - t.at)) };
   console.log(`# ${JSON.stringify(figures)}`);
   // Never in a step before the one whose span holds it (what a step that caught up with
   // others, in one animation frame, would do were it to take all that was pending), and in that
