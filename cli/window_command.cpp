@@ -189,9 +189,9 @@ int RunWindow(std::vector<std::string> args, const CommonOptions& common, Window
                                   script ? platform::WindowFrames::Focus::Ignore
                                          : platform::WindowFrames::Focus::Suspend);
     platform::InputLatencyMeter inputLatency;
-    frames.on_step = [&](double gameTime, double due) {
-        audio.step(gameTime, due);
-        inputLatency.stepped(engine.input(), frames.last_input_times(), due);
+    frames.on_step = [&](double gameTime, double moment) {
+        audio.step(gameTime, moment);
+        inputLatency.stepped(engine.input(), frames.last_input_times(), frames.step_began());
     };
     deviceRef.on_trace =
         [&, watching = std::move(deviceRef.on_trace)](std::uint64_t frame, std::string_view event,
