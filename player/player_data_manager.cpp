@@ -81,6 +81,19 @@ void PlayerDataManager::SetSoundDelay(float delay) {
     userData.isSyncComplete = true;
 }
 
+bool PlayerDataManager::OfferDeviceSoundDelay(double latency, double step) {
+    if (m_kept) return false;
+    if (m_deviceDelayOffered) return true;
+    m_deviceDelayOffered = true;
+    if (!userData.isFirstPlay || userData.isSyncComplete) return true;
+    if (!std::isfinite(latency) || latency < 0 || latency > 1 || !(step > 0)) return true;
+    const double delay = std::round(latency / step) * step + step / 2;
+    userData.soundDelay = static_cast<float>(std::round(delay * 1000) / 1000);
+    engine().trace("sound_delay",
+                   {{"from", "device"}, {"seconds", std::round(delay * 1000) / 1000}});
+    return true;
+}
+
 void PlayerDataManager::SetJewel(int jewel) {
     userData.jewel = jewel;
     engine().trace("jewel", {{"balance", jewel}});

@@ -70,9 +70,9 @@ int SdlHost::run(std::istream* script, const Commands& commands) {
     WindowFrames frames(engine, *m_window, device, *m_renderer,
                         text ? WindowFrames::Focus::Ignore : WindowFrames::Focus::Suspend);
     InputLatencyMeter inputLatency;
-    frames.on_step = [&](double gameTime, double due) {
-        m_audio->step(gameTime, due);
-        inputLatency.stepped(engine.input(), frames.last_input_times(), due);
+    frames.on_step = [&](double gameTime, double moment) {
+        m_audio->step(gameTime, moment);
+        inputLatency.stepped(engine.input(), frames.last_input_times(), frames.step_began());
     };
     engine.on_input_answered = [&] {
         inputLatency.judged(engine.input(), frames.last_input_times());

@@ -88,6 +88,9 @@ void WindowFrames::handle_event(const SDL_Event& event) {
             m_input.set_screen(m_window.screen());
         }
         break;
+    case WindowAction::Exposed:
+        m_screen.window_lost_picture();
+        break;
     case WindowAction::FocusLost:
         set_background(false, m_minimized);
         break;
@@ -123,13 +126,19 @@ Status WindowFrames::run_frame(FrameInput& scripted, double time_step) {
     FramePacer::Step step = m_pacer.begin_step(time_step);
     m_stats.step(m_wall.now(), step.lateness, time_step, step.resumed);
 
-    m_input.next_frame(scripted);
+    m_step_began = step.now;
+    // The step's span ends when it was due, on SDL's event clock.
+    const auto span_end = static_cast<std::uint32_t>(
+        SDL_GetTicks() - static_cast<std::int64_t>(std::lround((step.now - step.due) * 1000)));
+    m_input.next_frame(scripted, span_end);
+    trace_presses(m_engine, m_input, static_cast<std::int32_t>(span_end), time_step);
     m_draw_this_frame = step.draw && !m_minimized && m_window.drawable_size().width > 0;
     m_drawn = false;
     m_engine.run_frame(scripted, time_step);
-    if (on_step) on_step(m_engine.time().time(), step.due);
+    if (on_step) on_step(m_engine.time().time(), step.moment);
     if (m_drawn) {
         m_window.present();
+        m_screen.shown();
         double presented = m_wall.now();
         if (m_first_draw < 0) m_first_draw = presented;
         m_stats.drawn(presented);
@@ -152,12 +161,27 @@ RenderTarget WindowFrames::target() const {
 }
 
 void WindowFrames::paint() {
-    m_renderer.draw(m_engine, target());
+    const RenderTarget into = target();
+    const render::Frame& frame = m_renderer.build(m_engine, into);
+    m_renderer.submit_kept(m_engine, into, {0, 0, into.width, into.height});
+    m_screen.drawn(frame, into);
 }
 
 void WindowFrames::paint_in_frame() {
     if (!m_draw_this_frame || m_drawn) return;
-    paint();
+    const RenderTarget into = target();
+    const render::Frame& frame = m_renderer.build(m_engine, into);
+    const ScreenSize screen = m_engine.device().screen_size();
+    if (auto area = m_screen.area_to_draw(
+            frame, into, {static_cast<float>(screen.width), static_cast<float>(screen.height)},
+            m_renderer.textures_changed())) {
+        m_renderer.submit_kept(m_engine, into, *area);
+        m_screen.drawn(frame, into);
+    } else if (m_screen.kept_picture_shown()) {
+        return; // the window shows this frame already: nothing is drawn or presented
+    } else {
+        m_renderer.show_kept();
+    }
     m_drawn = true;
 }
 

@@ -341,6 +341,15 @@ TEST(Window, PlaysInARealWindowWithRealInput) {
     // The script's end closes the window as the player would: the quit save point keeps the
     // game it started.
     EXPECT_EQ(storedPlays(), playsBefore + 1);
+    // Every press, clicks and keys alike, went into the step whose span holds its event time:
+    // within half a step of the moment that step stands for (and a millisecond of rounding).
+    int presses = 0;
+    for (const auto& line : trace)
+        if (line["event"] == "press") {
+            ++presses;
+            EXPECT_LE(std::abs(line["fromStepMs"].get<double>()), 11.0) << line;
+        }
+    EXPECT_GE(presses, 7) << "two clicks and five notes' keys";
     if (!std::getenv("TAPLINE_KEEP_PICTURES")) fs::remove_all(folder);
 }
 

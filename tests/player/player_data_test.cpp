@@ -629,3 +629,48 @@ TEST_F(PlayerData, ARecordKeptAsideIsWhatTheSavePointsWriteAndComesBack) {
     EXPECT_EQ(manager.GetSessionPlayCount(), 0);
     EXPECT_EQ(links->texts.back(), 30);
 }
+
+TEST_F(PlayerData, ANewPlayersDelayStartsAtTheDevicesLatencyAndAPlayersOwnIsKept) {
+    // A new player who has not set a delay takes the device's, once, and keeps it stored: to
+    // the nearest step and half a step more, where the music's start is never in doubt.
+    PlayerDataManager& fresh = Manager();
+    EXPECT_TRUE(fresh.OfferDeviceSoundDelay(0.0294, 0.02));
+    EXPECT_FLOAT_EQ(fresh.GetSoundDelay(), 0.03f);
+    EXPECT_FALSE(fresh.IsSyncRhythmComplete()) << "the player has still set nothing";
+    EXPECT_TRUE(fresh.OfferDeviceSoundDelay(0.5, 0.02));
+    EXPECT_FLOAT_EQ(fresh.GetSoundDelay(), 0.03f) << "taken once";
+    game->engine().quit();
+    game->step();
+    Restart();
+    PlayerDataManager& stored = Manager();
+    stored.OfferDeviceSoundDelay(0.064, 0.02);
+    EXPECT_FLOAT_EQ(stored.GetSoundDelay(), 0.03f) << "a stored record keeps its delay";
+}
+
+TEST_F(PlayerData, ThePlayersOwnDelayAndAnOlderRecordsAreNeverReplacedByTheDevices) {
+    PlayerDataManager& set = Manager();
+    set.SetSoundDelay(0.31f);
+    set.OfferDeviceSoundDelay(0.04, 0.02);
+    EXPECT_FLOAT_EQ(set.GetSoundDelay(), 0.31f) << "set in the first run";
+
+    // A record stored before the device's delay existed: it kept the default and no flag.
+    Store().set_string("UserData", R"({"jewel":20,"soundDelay":0.2,"isSyncComplete":false})");
+    ASSERT_TRUE(Store().save());
+    Restart();
+    PlayerDataManager& older = Manager();
+    older.OfferDeviceSoundDelay(0.04, 0.02);
+    EXPECT_FLOAT_EQ(older.GetSoundDelay(), 0.2f);
+
+    // A replay's copy of the record is not the player's: the offer waits for the record.
+    game.reset();
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    Start();
+    PlayerDataManager& watching = Manager();
+    ASSERT_TRUE(watching.IsFirstPlay());
+    watching.KeepRecordAside();
+    EXPECT_FALSE(watching.OfferDeviceSoundDelay(0.04, 0.02));
+    watching.PutRecordBack();
+    EXPECT_TRUE(watching.OfferDeviceSoundDelay(0.0391, 0.02));
+    EXPECT_FLOAT_EQ(watching.GetSoundDelay(), 0.05f);
+}
