@@ -44,7 +44,8 @@ struct Converted {
 Converted convert_track(const HumanTrack& human, double lead, const OneColumnRules& rules) {
     const std::vector<Group> groups = chords(human.notes, rules.chordWindow);
     Converted out;
-    const double far = 0.75 * (human.lanes - 1);
+    // Half the neck or more is far: on five frets a move or a chord over two lanes.
+    const double far = std::max(2.0, 0.5 * (human.lanes - 1));
     const bool narrow = human.lanes <= 4;
     double lastGesture = -std::numeric_limits<double>::infinity();
     double previousEnd = -std::numeric_limits<double>::infinity();
@@ -68,7 +69,8 @@ Converted convert_track(const HumanTrack& human, double lead, const OneColumnRul
                               group.time - lastGesture >= rules.gestureGap;
             const int width = static_cast<int>(group.lanes.size());
             const double move = i > 0 ? group.centre() - groups[i - 1].centre() : 0.0;
-            if (room && (width >= 3 || (narrow && width >= 2))) {
+            const int span = *group.lanes.rbegin() - *group.lanes.begin();
+            if (room && (width >= 3 || (narrow && width >= 2) || (width == 2 && span >= far))) {
                 note.name = std::string(note_label::SlideBoth);
                 ++out.counts.spreads;
                 lastGesture = group.time;

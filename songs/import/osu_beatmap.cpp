@@ -86,19 +86,26 @@ platform::Result<HumanSong> read_osu(std::string_view text, const std::string& f
             song.bpm = 60000.0 / point.beatLength;
             break;
         }
-    // Beat length and slider velocity in force at a time.
-    auto slider_ms_per_pixel = [&](double time) {
-        double beatLength = 500, velocity = 1;
-        for (const TimingPoint& point : timing) {
-            if (point.time > time) break;
-            if (point.uninherited && point.beatLength > 0) {
-                beatLength = point.beatLength;
-                velocity = 1;
-            } else if (!point.uninherited && point.beatLength < 0) {
-                velocity = std::clamp(-100.0 / point.beatLength, 0.1, 10.0);
-            }
+    // Beat length and slider velocity in force from each timing point on.
+    struct InForce {
+        double time, beatLength, velocity;
+    };
+    std::vector<InForce> inForce;
+    double beatLength = 500, velocity = 1;
+    for (const TimingPoint& point : timing) {
+        if (point.uninherited && point.beatLength > 0) {
+            beatLength = point.beatLength;
+            velocity = 1;
+        } else if (!point.uninherited && point.beatLength < 0) {
+            velocity = std::clamp(-100.0 / point.beatLength, 0.1, 10.0);
         }
-        return beatLength / (sliderMultiplier * 100 * velocity);
+        inForce.push_back({point.time, beatLength, velocity});
+    }
+    auto slider_ms_per_pixel = [&](double time) {
+        auto after = std::upper_bound(inForce.begin(), inForce.end(), time,
+                                      [](double t, const InForce& f) { return t < f.time; });
+        const InForce now = after == inForce.begin() ? InForce{time, 500, 1} : *(after - 1);
+        return now.beatLength / (sliderMultiplier * 100 * now.velocity);
     };
 
     for (std::string_view object : objects) {
@@ -109,8 +116,8 @@ platform::Result<HumanSong> read_osu(std::string_view text, const std::string& f
         auto type = parse_integer(f[3]);
         if (!x || !time || !type || *time < -kMaxMs || *time > kMaxMs) continue;
         HumanNote note;
-        note.lane =
-            std::clamp(static_cast<int>(std::floor(*x * track.lanes / 512.0)), 0, track.lanes - 1);
+        const double lane = std::floor(*x * track.lanes / 512.0);
+        note.lane = static_cast<int>(std::clamp(lane, 0.0, track.lanes - 1.0));
         note.time = *time / 1000.0;
         note.end = note.time;
         double endMs = *time;

@@ -135,6 +135,8 @@ platform::Result<Clock> make_clock(const Timing& timing, const std::string& file
     if (!warps) return warps.error();
     for (const auto& warp : *warps)
         if (warp.second > 0) clock.warps.push_back(warp);
+    // Every note looks at every warp: a file with thousands of them is no song.
+    if (clock.warps.size() > 1000) return platform::make_error(file, "more than 1000 #WARPS");
     if (!trim(timing.offset).empty()) {
         auto offset = parse_double(timing.offset);
         if (!offset || std::abs(*offset) > 1e5)

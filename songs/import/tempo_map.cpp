@@ -5,27 +5,44 @@
 namespace tapline::song_import {
 
 void TempoMap::set_tempo(double beat, double secondsPerBeat) {
-    auto at = std::find_if(m_tempos.begin(), m_tempos.end(),
-                           [beat](const Tempo& t) { return t.beat == beat; });
-    if (at != m_tempos.end())
-        at->secondsPerBeat = secondsPerBeat;
-    else
-        m_tempos.push_back({beat, secondsPerBeat, 0});
+    m_tempos.push_back({beat, secondsPerBeat, 0});
     m_prepared = false;
 }
 
 void TempoMap::add_pause(double beat, double seconds, bool beforeNotesOnBeat) {
-    m_pauses.push_back({beat, seconds, beforeNotesOnBeat});
+    m_pauses.push_back({beat, seconds, beforeNotesOnBeat, 0});
+    m_prepared = false;
 }
 
+// Sorts once, after which every look-up is a binary search (files may hold many thousands of
+// tempo changes and stops).
 void TempoMap::prepare() const {
     if (m_prepared) return;
     std::stable_sort(m_tempos.begin(), m_tempos.end(),
                      [](const Tempo& a, const Tempo& b) { return a.beat < b.beat; });
+    // The last change given at a beat wins.
+    std::vector<Tempo> kept;
+    for (const Tempo& tempo : m_tempos) {
+        if (!kept.empty() && kept.back().beat == tempo.beat)
+            kept.back() = tempo;
+        else
+            kept.push_back(tempo);
+    }
+    m_tempos = std::move(kept);
     double at = 0;
     for (std::size_t i = 0; i < m_tempos.size(); ++i) {
         if (i > 0) at += (m_tempos[i].beat - m_tempos[i - 1].beat) * m_tempos[i - 1].secondsPerBeat;
         m_tempos[i].startSeconds = at;
+    }
+    // A delay counts on its own beat, a stop just after it: ordered so, each pause's running
+    // total says how long the music stood still up to and including it.
+    std::stable_sort(m_pauses.begin(), m_pauses.end(), [](const Pause& a, const Pause& b) {
+        return a.beat < b.beat || (a.beat == b.beat && a.before && !b.before);
+    });
+    double total = 0;
+    for (Pause& pause : m_pauses) {
+        total += pause.seconds;
+        pause.total = total;
     }
     m_prepared = true;
 }
@@ -37,8 +54,11 @@ double TempoMap::seconds(double beat) const {
                                  [](double b, const Tempo& t) { return b < t.beat; });
     const Tempo& tempo = next == m_tempos.begin() ? m_tempos.front() : *(next - 1);
     double result = tempo.startSeconds + (beat - tempo.beat) * tempo.secondsPerBeat;
-    for (const Pause& pause : m_pauses)
-        if (pause.beat < beat || (pause.before && pause.beat == beat)) result += pause.seconds;
+    // The pauses that have passed: those before the beat, and the delays on it.
+    auto after = std::partition_point(m_pauses.begin(), m_pauses.end(), [beat](const Pause& p) {
+        return p.beat < beat || (p.beat == beat && p.before);
+    });
+    if (after != m_pauses.begin()) result += (after - 1)->total;
     return result;
 }
 

@@ -29,11 +29,12 @@ private:
         double beat;
         double seconds;
         bool before;
+        double total; // filled by prepare()
     };
     void prepare() const;
 
     mutable std::vector<Tempo> m_tempos;
-    std::vector<Pause> m_pauses;
+    mutable std::vector<Pause> m_pauses;
     mutable bool m_prepared = false;
 };
 

@@ -77,9 +77,7 @@ std::optional<std::int64_t> parse_integer(std::string_view text) {
     return value;
 }
 
-namespace {
-
-bool valid_utf8(std::string_view text) {
+bool is_valid_utf8(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto c = static_cast<unsigned char>(text[i]);
@@ -98,11 +96,9 @@ bool valid_utf8(std::string_view text) {
     return true;
 }
 
-} // namespace
-
 std::string to_utf8(std::string_view text) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    if (valid_utf8(text)) return std::string(text);
+    if (is_valid_utf8(text)) return std::string(text);
     std::string out;
     out.reserve(text.size() + text.size() / 4);
     for (char ch : text) {

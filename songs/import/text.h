@@ -23,6 +23,7 @@ std::vector<std::string_view> split(std::string_view text, char separator);
 std::optional<double> parse_double(std::string_view text);
 std::optional<std::int64_t> parse_integer(std::string_view text);
 
+bool is_valid_utf8(std::string_view text);
 // Text as UTF-8: kept when it is valid UTF-8 already, else read as Latin-1. A byte-order
 // mark is dropped.
 std::string to_utf8(std::string_view text);
