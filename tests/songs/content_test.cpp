@@ -68,6 +68,12 @@ const Content& content() {
     return loaded;
 }
 
+// A catalogue song converted at build time from a song folder of outside (it has no
+// description): its chart and its music are in the generated folder.
+bool is_imported(const SongSheetData& row) {
+    return !content().descriptions.contains(row.name);
+}
+
 bool needs_url_encoding(const std::string& name) {
     auto names = object_name_for(name);
     return names && names->object_path != "Music/" + name + ".ogg";
@@ -85,6 +91,16 @@ TEST(ShippedCharts, EveryChartPassesTheCheckerCleanly) {
             ADD_FAILURE() << format_diagnostic(finding);
         ++charts;
     }
+    for (const SongSheetData& row : content().catalogue.dataArray) {
+        if (!is_imported(row)) continue;
+        const fs::path file = kGenerated / "Data/Note" / (row.name + ".json");
+        SCOPED_TRACE(file.string());
+        auto text = platform::read_file(file);
+        ASSERT_TRUE(text) << text.error().message;
+        for (const ChartDiagnostic& finding : check_chart(*text, file.string()))
+            ADD_FAILURE() << format_diagnostic(finding);
+        ++charts;
+    }
     EXPECT_EQ(charts, static_cast<int>(content().catalogue.dataArray.size()))
         << "one chart per catalogue song, no strays";
 }
@@ -96,13 +112,23 @@ TEST(Catalogue, EveryRowHasItsChartTitleAndMusic) {
         const SongSheetData& row = c.catalogue.dataArray[i];
         SCOPED_TRACE(row.name);
         EXPECT_EQ(row.id, static_cast<int>(i)) << "the id is the row's position";
-        EXPECT_TRUE(fs::is_regular_file(kAssets / "Data/Note" / (row.name + ".json")));
-
         const std::string key = "SongInfo_" + std::to_string(i);
         ASSERT_TRUE(c.titles.contains(key)) << "no " << key;
         EXPECT_FALSE(c.titles.at(key).empty());
         EXPECT_FALSE(c.korean.at(key).empty());
         EXPECT_NE(c.titles.at(key), c.korean.at(key)) << "the Korean title is translated";
+        if (is_imported(row)) {
+            // Downloaded on first play, never shipped; credited where the title is shown.
+            EXPECT_TRUE(fs::is_regular_file(kGenerated / "Data/Note" / (row.name + ".json")));
+            EXPECT_TRUE(fs::is_regular_file(kGenerated / "bucket/Music" / (row.name + ".ogg")));
+            EXPECT_FALSE(fs::exists(kGenerated / "Music" / (row.name + ".ogg")));
+            EXPECT_NE(row.unlocktype, UnlockType::Free);
+            for (const auto* titles : {&c.titles, &c.korean})
+                EXPECT_NE(titles->at(key).find("Muldjord · CC BY-SA 3.0"), std::string::npos);
+            EXPECT_TRUE(fs::is_regular_file(kGenerated / "bucket/Music/muldjord-credits.txt"));
+            continue;
+        }
+        EXPECT_TRUE(fs::is_regular_file(kAssets / "Data/Note" / (row.name + ".json")));
 
         auto description = c.descriptions.find(row.name);
         ASSERT_NE(description, c.descriptions.end()) << "no description in assets/Songs";
@@ -132,6 +158,7 @@ TEST(Catalogue, EveryRowHasItsChartTitleAndMusic) {
 // Charts are committed; they must be what the generator writes from today's descriptions.
 TEST(Catalogue, CommittedChartsMatchTheirDescriptions) {
     for (const SongSheetData& row : content().catalogue.dataArray) {
+        if (is_imported(row)) continue;
         SCOPED_TRACE(row.name);
         auto song = content().descriptions.find(row.name);
         ASSERT_NE(song, content().descriptions.end());
@@ -153,6 +180,7 @@ TEST(Catalogue, OffersAVariedSetOfSongs) {
     int lowest_bpm = 1000, highest_bpm = 0;
     int shipped = 0, cloud_plain = 0, cloud_encoded = 0;
     for (const SongSheetData& row : rows) {
+        if (is_imported(row)) continue;
         SCOPED_TRACE(row.name);
         const SongDescription& song = c.descriptions.at(row.name);
         EXPECT_GE(song.bpm, 80);
@@ -279,6 +307,7 @@ TEST(GeneratedMusic, ChartNotesFallOnAudibleOnsets) {
         return energy(seconds, seconds + 0.02) > 1.2 * energy(seconds - 0.02, seconds);
     };
     for (const SongSheetData& row : content().catalogue.dataArray) {
+        if (is_imported(row)) continue; // a person's chart, with a person's feel for the beat
         SCOPED_TRACE(row.name);
         const SongDescription& song = content().descriptions.at(row.name);
         auto clip = decoded_music(song);
