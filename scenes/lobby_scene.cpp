@@ -134,6 +134,9 @@ void BuildSongRow(Object& root) {
                       {1, 0.85f, 0.3f, 1}, "star")
             .set_raycast_target(false);
     row.tierparent = &tier;
+    // Artist and licence of a song that asks for credit, along the row's lower edge.
+    row.textSongCredit = &Label(root, "TextSongCredit", {0, 0.5f}, {370, -80}, {400, 22}, 19,
+                                platform::TextAlignment::MiddleLeft);
     row.textBestScore = &Label(root, "TextBestScore", {0, 0.5f}, {290, -50}, {220, 36}, 28,
                                platform::TextAlignment::MiddleLeft);
     Object& ranks = kit::Element(root, "Ranks", {0, 0.5f}, {490, -50}, {180, 40});

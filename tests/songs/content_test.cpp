@@ -44,6 +44,7 @@ struct Content {
     SongSheet catalogue;
     std::map<std::string, std::string> titles;           // SongInfo key -> English title
     std::map<std::string, std::string> korean;           // SongInfo key -> Korean title
+    std::map<std::string, std::string> credits;          // SongCredit key -> English credit
     std::map<std::string, SongDescription> descriptions; // by song name
 };
 
@@ -53,7 +54,9 @@ const Content& content() {
         c.catalogue = read_record<SongSheet>(kAssets / "Data/Sheet/SongSheet.json");
         for (const auto& row :
              read_record<LocalizingSheet>(kAssets / "Data/Sheet/LocalizingSheet.json").dataArray)
-            if (row.key.starts_with("SongInfo_")) {
+            if (row.key.starts_with("SongCredit_"))
+                c.credits[row.key] = row.en;
+            else if (row.key.starts_with("SongInfo_")) {
                 EXPECT_FALSE(c.titles.contains(row.key)) << row.key << " twice";
                 c.titles[row.key] = row.en;
                 c.korean[row.key] = row.ko;
@@ -123,8 +126,9 @@ TEST(Catalogue, EveryRowHasItsChartTitleAndMusic) {
             EXPECT_TRUE(fs::is_regular_file(kGenerated / "bucket/Music" / (row.name + ".ogg")));
             EXPECT_FALSE(fs::exists(kGenerated / "Music" / (row.name + ".ogg")));
             EXPECT_NE(row.unlocktype, UnlockType::Free);
-            for (const auto* titles : {&c.titles, &c.korean})
-                EXPECT_NE(titles->at(key).find("Muldjord · CC BY-SA 3.0"), std::string::npos);
+            const std::string credit = "SongCredit_" + std::to_string(i);
+            ASSERT_TRUE(c.credits.contains(credit)) << "artist and licence on the row";
+            EXPECT_NE(c.credits.at(credit).find("CC BY-SA 3.0"), std::string::npos);
             EXPECT_TRUE(fs::is_regular_file(kGenerated / "bucket/Music/muldjord-credits.txt"));
             continue;
         }
