@@ -110,8 +110,9 @@ void LobbySongButton::SetSongName() {
         length = std::snprintf(key, sizeof key, "SongCredit_%d", songData->id);
         auto line =
             texts.dicStringByKey.find(std::string_view(key, static_cast<std::size_t>(length)));
-        SetLabelText(*credit,
-                     line != texts.dicStringByKey.end() ? line->second : std::string_view());
+        SetLabelText(*credit, songData->IsMySong()                 ? songData->mySongArtist
+                              : line != texts.dicStringByKey.end() ? line->second
+                                                                   : std::string_view());
     }
 }
 

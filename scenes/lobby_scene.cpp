@@ -247,9 +247,10 @@ SongListScroll& BuildSongList(Engine& engine, Object& panel) {
     return list;
 }
 
-platform::Toggle& BuildTab(Object& tabs, const std::string& name, float x, const std::string& key,
-                           SongListScroll& list, platform::ToggleGroup& group) {
-    Object& tab = kit::Element(tabs, name, {0.5f, 0.5f}, {x, 0}, {300, 80});
+platform::Toggle& BuildTab(Object& tabs, const std::string& name, float x, float width,
+                           const std::string& key, SongListScroll& list,
+                           platform::ToggleGroup& group) {
+    Object& tab = kit::Element(tabs, name, {0.5f, 0.5f}, {x, 0}, {width, 80});
     kit::AddImage(tab, {0.18f, 0.2f, 0.32f, 1}, "tab");
     auto& toggle = tab.add_component<platform::Toggle>();
     Object& selected = kit::FullScreen(tab, "Selected");
@@ -295,8 +296,9 @@ void BuildLobbyScene(Engine& engine) {
     Object& tabs = kit::Element(panel, "Tabs", {0.5f, 1}, {0, -165}, {640, 80});
     auto& group = tabs.add_component<platform::ToggleGroup>();
     platform::Toggle& all =
-        BuildTab(tabs, SongListScroll::kTabAll, -160, "Lobby_Tab_All", list, group);
-    BuildTab(tabs, SongListScroll::kTabFavorite, 160, "Lobby_Tab_Favorite", list, group);
+        BuildTab(tabs, SongListScroll::kTabAll, -215, 200, "Lobby_Tab_All", list, group);
+    BuildTab(tabs, SongListScroll::kTabFavorite, 0, 200, "Lobby_Tab_Favorite", list, group);
+    BuildTab(tabs, SongListScroll::kTabMySongs, 215, 200, "Lobby_Tab_MySongs", list, group);
     all.set_is_on(true, platform::Notify::No);
 
     kit::Button(panel, "ButtonCalibration", {0.5f, 0}, {0, 110}, {320, 90}, "Lobby_Calibration")
