@@ -301,6 +301,16 @@ TEST_F(Importer, AnImportedSongPlaysInMySongsAndKeepsItsRecordByItsId) {
     ASSERT_TRUE(import_song(at(song_folder("tin_roof")), data));
     record = play_and_record(data, id, root);
     EXPECT_EQ(record["mySongUserData"][song->info.id]["clearCount"], 2);
+
+    // Its replays re-play from its own chart.
+    std::vector<fs::path> replays;
+    for (const auto& entry : fs::directory_iterator(data / "replays"))
+        replays.push_back(entry.path());
+    ASSERT_FALSE(replays.empty());
+    const std::string replay = std::string(TAPLINE_BINARY_DIR) + "/cli/tapline replay " +
+                               replays.front().string() + " --data-dir " + data.string() +
+                               " > /dev/null";
+    EXPECT_EQ(std::system(replay.c_str()), 0);
 }
 
 // Debian's muldjord songs: every strum of the human chart is a note at its time.
