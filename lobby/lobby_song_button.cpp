@@ -8,6 +8,8 @@
 #include "lobby/label_text.h"
 #include "localisation/localizing_string_manager.h"
 #include "player/player_data_manager.h"
+#include "popups/lobby/popup_remove_song.h"
+#include "popups/popup_manager.h"
 #include "popups/popup_warning.h"
 #include "services/admob_manager.h"
 
@@ -68,6 +70,15 @@ void LobbySongButton::Refresh() {
              PlayerDataManager::Instance().IsEqualCurrentVersion(songData->updateVersion));
     SetStars();
     SetSongName();
+    SetShown(buttonRemove.get(), songData->IsMySong());
+}
+
+void LobbySongButton::OnClickRemoveButton() {
+    if (!songData || !songData->IsMySong()) return;
+    SoundManager::Instance().PlaySFX("sfx_button");
+    if (auto* popup = dynamic_cast<PopupRemoveSong*>(
+            PopupManager::Instance().Open(PopupType::PopupRemoveSong, nullptr)))
+        popup->SetData(songData->id);
 }
 
 void LobbySongButton::SetRanks(const SongUserData& record) {

@@ -42,7 +42,7 @@ void SongListScroll::SetAllSongScroll() {
 void SongListScroll::SetMySongScroll() {
     std::vector<SongData*> songs;
     for (const auto& song : GameDataManager::Instance().songDataList)
-        if (song->IsMySong()) songs.push_back(song.get());
+        if (song->IsMySong() && !song->mySongRemoved) songs.push_back(song.get());
     SetScroll(std::move(songs), lobbySongButtonPrefab, nullptr, nullptr);
 }
 

@@ -19,6 +19,7 @@ enum class PopupType : std::int32_t {
     PopupGameResult = 9,
     PopupShop = 10,
     PopupRateUs = 11,
+    PopupRemoveSong = 12,
 };
 
 std::string PopupTypeName(PopupType type);

@@ -6,12 +6,14 @@
 //   PopupRateUs/ButtonRate, PopupRateUs/ButtonClose
 //   PopupShop/ButtonFreeJewel, PopupShop/ButtonClose
 //   PopupLobbyMenu/ButtonSyncRhythm, PopupLobbyMenu/ButtonQuit, PopupLobbyMenu/ButtonClose
+//   PopupRemoveSong/ButtonRemove, PopupRemoveSong/ButtonClose
 
 #include "scenes/lobby_popup_templates.h"
 
 #include "localisation/localizing_text.h"
 #include "popups/lobby/popup_lobby_menu.h"
 #include "popups/lobby/popup_rate_us.h"
+#include "popups/lobby/popup_remove_song.h"
 #include "popups/lobby/popup_shop.h"
 #include "popups/lobby/popup_tutorial_blocker.h"
 #include "scenes/scene_kit.h"
@@ -117,6 +119,16 @@ void BuildLobbyMenu(Object& root) {
     CloseButton(root, popup, 0.13f);
 }
 
+void BuildRemoveSong(Object& root) {
+    Panel(root, {600, 460});
+    auto& popup = root.add_component<PopupRemoveSong>();
+    Object& message = kit::Element(root, "Message", {0.5f, 0.66f}, {0, 0}, {540, 180});
+    popup.textMessage = &kit::AddText(message, "", 32);
+    kit::Button(root, "ButtonRemove", {0.5f, 0.36f}, {0, 0}, {280, 90}, "Popup_RemoveSong_Remove")
+        .on_click.add(kit::Call(popup, &PopupRemoveSong::RemoveSong));
+    CloseButton(root, popup, 0.13f);
+}
+
 } // namespace
 
 void RegisterLobbyPopups(PopupTemplates& popups) {
@@ -124,4 +136,5 @@ void RegisterLobbyPopups(PopupTemplates& popups) {
     popups.Add(PopupType::PopupRateUs, "PopupRateUs", BuildRateUs);
     popups.Add(PopupType::PopupShop, "PopupShop", BuildShop);
     popups.Add(PopupType::PopupLobbyMenu, "PopupLobbyMenu", BuildLobbyMenu);
+    popups.Add(PopupType::PopupRemoveSong, "PopupRemoveSong", BuildRemoveSong);
 }

@@ -3,7 +3,7 @@
 //
 // Clickable paths (while shown): Canvas/Lobby/ButtonFreeJewel, Canvas/Lobby/ButtonCalibration,
 // Canvas/Lobby/Tabs/TabAll, Canvas/Lobby/Tabs/TabFavorite, and for a row on screen
-// Canvas/Lobby/SongList/Content/Song_ID/{ButtonPlay,LockUI,LPPanel,ToggleFavorite}.
+// Canvas/Lobby/SongList/Content/Song_ID/{ButtonPlay,LockUI,LPPanel,ToggleFavorite,ButtonRemove}.
 
 #include <string>
 
@@ -166,6 +166,12 @@ void BuildSongRow(Object& root) {
         if (LobbySongButton* r = self.get()) r->SetSongFavorite(isOn);
     });
     row.toggleFavorite = &toggle;
+
+    // Songs of the player's own can be removed (after a question).
+    platform::Button& remove =
+        kit::Button(root, "ButtonRemove", {1, 1}, {-255, -40}, {60, 60}, "Lobby_RemoveSong");
+    remove.on_click.add(kit::Call(row, &LobbySongButton::OnClickRemoveButton));
+    row.buttonRemove = &remove.object();
 
     platform::Button& play =
         kit::Button(root, "ButtonPlay", {1, 0.5f}, {-80, -10}, {130, 110}, "Lobby_Play");
