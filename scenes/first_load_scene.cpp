@@ -133,6 +133,14 @@ void BuildLoadingOverlay(Engine& engine, Object& managers) {
     loading.loadingUI = &overlay.add_component<CanvasGroup>();
     Object& text = kit::Element(overlay, "LoadingText", {0.5f, 0.5f}, {0, 0}, {640, 80});
     loading.loadingText = &kit::AddText(text, "", 36);
+    Object& bar = kit::Element(overlay, "ProgressBar", {0.5f, 0.5f}, {0, -70}, {420, 16});
+    kit::AddImage(bar, {1, 1, 1, 0.2f});
+    Object& fill = kit::FullScreen(bar, "Fill");
+    kit::AddImage(fill, {0.45f, 0.85f, 1, 1});
+    loading.progressFill = fill.get_component<platform::RectTransform>();
+    loading.progressFill->set_anchor_max({0, 1});
+    Object& progress = kit::Element(overlay, "ProgressText", {0.5f, 0.5f}, {0, -115}, {420, 50});
+    loading.progressText = &kit::AddText(progress, "", 30);
     overlay.set_active(false);
 }
 

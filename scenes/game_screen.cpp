@@ -94,6 +94,7 @@ void BuildCombo(Object& canvas) {
     combo.textComboCount = &kit::AddText(count, "0", 84);
     Object& label = kit::Element(panel, "TextCombo", {0.5f, 0.12f}, {0, 0}, {360, 40});
     kit::AddText(label, "COMBO", 30);
+    label.add_component<LocalizingText>().key = "Game_Combo";
 }
 
 platform::Slider& BuildGauge(Object& parent, const std::string& name, platform::Color color) {
