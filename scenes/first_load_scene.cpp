@@ -69,7 +69,8 @@ Animator& BuildFade(Object& parent) {
 
 Animator& BuildDissolve(Object& parent) {
     Object& dissolve = kit::FullScreen(parent, "Dissolve");
-    auto& image = kit::AddImage(dissolve, {1, 1, 1, 1});
+    // Clear until the capture of the old screen is on it (SceneLoading_Dissolve).
+    auto& image = kit::AddImage(dissolve, {1, 1, 1, 0});
     auto& group = dissolve.add_component<CanvasGroup>();
     auto& owner = dissolve.add_component<SceneLoading_Dissolve>();
     owner.image = &image;
