@@ -13,6 +13,7 @@
 
 #include "build_number.h"
 #include "cli/game_commands.h"
+#include "cli/import_command.h"
 #include "cli/lobby_commands.h"
 #include "cli/options.h"
 #include "cli/play_commands.h"
@@ -33,7 +34,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tapline [window|headless|check-chart|simulate|replay|soak] [options]\n"
+    "usage: tapline [window|headless|check-chart|simulate|replay|soak|import] [options]\n"
     "  tapline                       play in a window (the headless demo without a display)\n"
     "  tapline window [--script FILE|-] [--size WxH] [--screen WxH] [--trace FILE]\n"
     "                 [--audio-out FILE.wav] [--watch REPLAY]\n"
@@ -41,6 +42,8 @@ constexpr const char* kUsage =
     "                   [--audio-out FILE.wav] [--timeout SECONDS]   (SECONDS: the wall-clock\n"
     "                   limit of the run)\n"
     "  tapline check-chart FILE...    check note charts\n"
+    "  tapline import PATH... [--title TEXT] [--artist TEXT]   songs from outside (song\n"
+    "                   folders, .sm, .ssc, .osu) into the player's songs\n"
     "  tapline simulate --chart CHART.json --track N (--replay REPLAY.json | --autoplay)\n"
     "                   [--cleared-before]   play one game and print its result as JSON\n"
     "  tapline replay FILE [--chart CHART.json]   re-play a recorded game and check its result\n"
@@ -187,6 +190,7 @@ int main(int argc, char** argv) {
     if (command == "soak") return RunSoakCommand(args, *common);
     if (command == "window") return RunWindow(args, *common);
     if (command == "check-chart") return tapline::run_check_chart(args, std::cout, std::cerr);
+    if (command == "import") return RunImport(args, *common, std::cout, std::cerr);
     if (command == "--version" || command == "version") {
         std::filesystem::path config = FindAssetsFolder(*common) / "config.json.android";
         ConfigJson version;

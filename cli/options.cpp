@@ -71,6 +71,24 @@ fs::path FindGeneratedFolder() {
     return fs::path(TAPLINE_BINARY_DIR) / "generated";
 }
 
+// The player's own data folder: $XDG_DATA_HOME/tapline, else ~/.local/share/tapline.
+platform::Result<fs::path> PlayerDataFolder() {
+    fs::path base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = fs::path(home) / ".local" / "share";
+    else
+        return platform::Error{"neither XDG_DATA_HOME nor HOME is set: give --data-dir DIR"};
+    fs::path folder = base / "tapline";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec)
+        return platform::Error{"cannot create the data folder " + folder.string() + " (" +
+                               ec.message() + ")"};
+    return folder;
+}
+
 std::string ChooseLanguage(const CommonOptions& options) {
     if (options.language) return *options.language;
     for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {

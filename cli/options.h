@@ -25,6 +25,9 @@ platform::Result<CommonOptions> TakeCommonOptions(std::vector<std::string>& args
 std::filesystem::path FindAssetsFolder(const CommonOptions& options);
 // Where generated sounds and music are: next to the executable, else the build tree.
 std::filesystem::path FindGeneratedFolder();
+// The player's own data folder: $XDG_DATA_HOME/tapline, else ~/.local/share/tapline (made
+// when missing).
+platform::Result<std::filesystem::path> PlayerDataFolder();
 // --language, else the device language from the environment ("en" when unknown).
 std::string ChooseLanguage(const CommonOptions& options);
 
