@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/ui/controls.h"
 #include "platform/preferences.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/graphics.h"
 #include "popups/popup.h"
 
