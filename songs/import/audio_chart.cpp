@@ -21,6 +21,8 @@ constexpr double kGestureGap = 1.0;
 constexpr double kHoldGap = 0.125; // a hold lets go this long before the next note
 constexpr float kSustainDropDb = 8;
 constexpr double kMaxHoldShare = 0.15;
+// What a place in the beat adds to an onset's strength (at most 1) when notes are chosen.
+constexpr float kOnBeat = 0.6f, kOnHalf = 0.4f;
 
 struct Candidate {
     double time = 0;
