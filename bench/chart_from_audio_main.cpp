@@ -170,9 +170,9 @@ int main(int argc, char** argv) {
                 found.size() / span, reference.size() / span);
         }
         const SongNoteTrack* expert = track_of(human.chart, "Crazy");
-        std::printf("%-22s aubio %.2f BPM, %zu beats, %zu onsets\n",
+        std::printf("%-22s aubio %.2f BPM, %zu beats, %zu onsets; grid confidence %.3f\n",
                     folder.filename().string().c_str(), features.bpm, features.beats.size(),
-                    features.onsets.size());
+                    features.onsets.size(), grid.confidence());
         std::printf("%-22s grid %.2f BPM (human %.2f), median error %.1f ms; %.1f s of music: "
                     "decoding %.2f s, analysis %.2f s\n",
                     folder.filename().string().c_str(), grid.bpm(), human.bpm,

@@ -105,6 +105,15 @@ void LobbySongButton::SetSongName() {
     } else {
         SetLabelText(*label, songData->GetSongShowData());
     }
+    if (platform::Text* credit = textSongCredit.get()) {
+        if (credit->font() != texts.defaultFont) texts.SetFont(*credit);
+        length = std::snprintf(key, sizeof key, "SongCredit_%d", songData->id);
+        auto line =
+            texts.dicStringByKey.find(std::string_view(key, static_cast<std::size_t>(length)));
+        SetLabelText(*credit, songData->IsMySong()                 ? songData->mySongArtist
+                              : line != texts.dicStringByKey.end() ? line->second
+                                                                   : std::string_view());
+    }
 }
 
 void LobbySongButton::SetLPPanel() {

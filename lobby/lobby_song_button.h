@@ -34,6 +34,8 @@ public:
     platform::Handle<platform::Text> textSongIndex;
     platform::Handle<platform::Text> textSongName;
     platform::Handle<platform::Text> textBestScore;
+    // The localised text "SongCredit_{id}" where the song has one (artist and licence), else empty.
+    platform::Handle<platform::Text> textSongCredit;
     std::vector<platform::Handle<platform::Image>> imageRank; // one per track, in track order
     platform::Handle<platform::Toggle> toggleFavorite;
     platform::Handle<platform::Object> tierparent; // its children are the stars

@@ -43,8 +43,8 @@ platform::Result<MonoAudio> decode_mono(const std::filesystem::path& file) {
     SF_INFO info{};
     SNDFILE* raw = sf_open(file.c_str(), SFM_READ, &info);
     if (!raw)
-        return platform::make_error(file.string(), std::string("not audio that can be read: ") +
-                                                       sf_strerror(nullptr));
+        return platform::make_error(file.string(), "is no audio of a kind that can be read (WAV, "
+                                                   "FLAC, Ogg Vorbis, Opus, MP3)");
     std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> sound(raw, sf_close);
     if (info.channels < 1 || info.channels > kMaxChannels)
         return platform::make_error(file.string(), std::to_string(info.channels) +
@@ -54,6 +54,9 @@ platform::Result<MonoAudio> decode_mono(const std::filesystem::path& file) {
                                     "a sample rate of " + std::to_string(info.samplerate) + " Hz");
     MonoAudio audio;
     audio.sampleRate = info.samplerate;
+    for (auto [tag, field] :
+         {std::pair{SF_STR_TITLE, &audio.title}, {SF_STR_ARTIST, &audio.artist}})
+        if (const char* text = sf_get_string(sound.get(), tag)) *field = text;
     if (info.frames > 0 && info.frames < (1LL << 31)) audio.samples.reserve(info.frames);
     std::vector<float> block(4096 * static_cast<std::size_t>(info.channels));
     // A bound against a header that lies: no song is longer than an hour.
@@ -187,6 +190,17 @@ BeatGrid BeatGrid::fit(const AudioFeatures& features) {
     if (onBeat < 0) origin += period / 2;
     grid.m_origin = origin;
     grid.m_period = period;
+    // From the onsets alone: aubio's beat tracker keeps a steady beat even through noise.
+    const std::vector<Weighted> onsetPoints(points.begin(),
+                                            points.begin() + long(features.onsets.size()));
+    // On the beat, the half or the quarter, whichever the music keeps.
+    double onsetScore = 0;
+    for (int division : {1, 2, 4})
+        onsetScore = std::max(onsetScore, coherence(onsetPoints, period / division).first);
+    double sum = 0, squares = 0;
+    for (const Weighted& p : onsetPoints)
+        sum += p.weight, squares += p.weight * p.weight;
+    grid.m_confidence = squares > 0 ? sum * sum / squares * onsetScore * onsetScore : 0;
 
     // Where the music wanders from that line (a live band), the phase of the points around
     // each beat corrects it; a tempo that holds needs no correction.

@@ -14,6 +14,7 @@ namespace tapline::song_import {
 struct MonoAudio {
     std::vector<float> samples;
     int sampleRate = 0;
+    std::string title, artist; // the file's tags, where it has them
     double seconds() const { return sampleRate > 0 ? samples.size() / double(sampleRate) : 0; }
 };
 
@@ -64,9 +65,12 @@ public:
     // The nearest point of the grid divided into `division` parts a beat, as a beat number.
     double nearest(double time, int division) const;
     bool empty() const { return m_period <= 0; }
+    // How surely the onsets line up on the grid (Rayleigh's statistic of their phases, N R^2):
+    // below about 10 a period this good turns up in noise by chance; music scores tens.
+    double confidence() const { return m_confidence; }
 
 private:
-    double m_origin = 0, m_period = 0;
+    double m_origin = 0, m_period = 0, m_confidence = 0;
     // Corrections in seconds at whole beats m_first, m_first + 1, ...
     long long m_first = 0;
     std::vector<double> m_correction;

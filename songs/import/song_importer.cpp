@@ -9,6 +9,7 @@
 
 #include "platform/sha256.h"
 #include "songs/check_chart.h"
+#include "songs/import/audio_import.h"
 #include "songs/import/fof_song.h"
 #include "songs/import/osu_beatmap.h"
 #include "songs/import/stem_mix.h"
@@ -199,11 +200,6 @@ platform::Result<Source> read_source(const fs::path& path) {
     if (ext == ".osu") return read_beatmap_path(path);
     if (ext == ".mid" || ext == ".chart" || ext == ".ini")
         return read_fof_folder(path.parent_path());
-    for (const char* audio : {".wav", ".flac", ".ogg", ".oga", ".opus", ".mp3"})
-        if (ext == audio)
-            return platform::make_error(path.string(),
-                                        "an audio file without a chart: charts written from "
-                                        "audio are not supported yet");
     return platform::make_error(path.string(),
                                 "not a song (a song folder, a .sm, .ssc or .osu file)");
 }
@@ -256,12 +252,13 @@ struct Staged {
 
 } // namespace
 
-platform::Result<ImportedSong> import_song(const ImportRequest& request, const fs::path& dataFolder,
-                                           const ImportProgress& progress) {
+platform::Result<ConvertedSong> convert_song(const ImportRequest& request,
+                                             const ImportProgress& progress) {
     auto report = [&](float done) {
         if (progress) progress(done);
     };
     const std::string where = request.path.string();
+    if (is_audio_file(request.path)) return convert_audio(request, progress);
     auto source = read_source(request.path);
     if (!source) return source.error();
     report(0.1f);
@@ -294,6 +291,18 @@ platform::Result<ImportedSong> import_song(const ImportRequest& request, const f
     info.remarks = source->song.remarks;
     info.remarks.insert(info.remarks.end(), converted->remarks.begin(), converted->remarks.end());
     info.digest = *digest;
+    return ConvertedSong{std::move(info), text, std::move(music->ogg), converted->counts};
+}
+
+platform::Result<ImportedSong> import_song(const ImportRequest& request, const fs::path& dataFolder,
+                                           const ImportProgress& progress) {
+    auto song = convert_song(request, [&](float done) {
+        if (progress) progress(done * 0.95f);
+    });
+    if (!song) return song.error();
+    const ImportedSongInfo& info = song->info;
+    const std::string& text = song->chartText;
+    const std::string where = request.path.string();
     const std::string infoText = platform::to_record_json(info).dump(1) + "\n";
 
     std::error_code ec;
@@ -302,7 +311,7 @@ platform::Result<ImportedSong> import_song(const ImportRequest& request, const f
     if (ec) return platform::make_error(songs.string(), "cannot be made: " + ec.message());
     const fs::path target = songs / info.id;
     ImportedSong result{info, target / imported_song_files::Chart,
-                        target / imported_song_files::Music, converted->counts, false};
+                        target / imported_song_files::Music, song->tracks, false};
 
     if (fs::exists(target / imported_song_files::Info, ec)) {
         auto existing = read_file(target / imported_song_files::Info, kMaxChartBytes);
@@ -313,9 +322,9 @@ platform::Result<ImportedSong> import_song(const ImportRequest& request, const f
         if (record && record->digest != info.digest)
             return platform::make_error(where, "another song has the id " + info.id);
         if (existing && *existing == infoText && same_bytes(result.chart, text) &&
-            same_bytes(result.music, music->ogg)) {
+            same_bytes(result.music, song->music)) {
             result.alreadyThere = true;
-            report(1.0f);
+            if (progress) progress(1.0f);
             return result;
         }
     }
@@ -325,7 +334,7 @@ platform::Result<ImportedSong> import_song(const ImportRequest& request, const f
     if (!fs::create_directory(staged.folder, ec))
         return platform::make_error(staged.folder.string(), "cannot be made: " + ec.message());
     for (auto [name, bytes] : {std::pair{imported_song_files::Chart, std::string_view(text)},
-                               std::pair{imported_song_files::Music, std::string_view(music->ogg)},
+                               std::pair{imported_song_files::Music, std::string_view(song->music)},
                                std::pair{imported_song_files::Info, std::string_view(infoText)}})
         if (auto written = write_bytes(staged.folder / name, bytes); !written)
             return written.error();
@@ -340,7 +349,7 @@ platform::Result<ImportedSong> import_song(const ImportRequest& request, const f
     fs::rename(staged.folder, target, ec);
     if (ec) return platform::make_error(target.string(), "cannot be written: " + ec.message());
     staged.folder.clear();
-    report(1.0f);
+    if (progress) progress(1.0f);
     return result;
 }
 

@@ -36,7 +36,18 @@ inline constexpr std::uintmax_t kMaxStemBytes = 512u << 20;
 // Progress from 0 to 1, called on the importing thread.
 using ImportProgress = std::function<void(float)>;
 
+// A song converted and mixed, not yet stored anywhere.
+struct ConvertedSong {
+    ImportedSongInfo info;
+    std::string chartText;
+    std::string music; // Ogg Vorbis bytes
+    std::vector<TrackCounts> tracks;
+};
+
 // Errors name the file and the problem, in one line.
+platform::Result<ConvertedSong> convert_song(const ImportRequest& request,
+                                             const ImportProgress& progress = {});
+
 platform::Result<ImportedSong> import_song(const ImportRequest& request,
                                            const std::filesystem::path& dataFolder,
                                            const ImportProgress& progress = {});

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -263,6 +264,43 @@ TEST_F(Importer, CommandPrintsOneLineASongAndGoesOnPastFailures) {
     EXPECT_EQ(RunImport({good.string()}, common, quiet, err), 0);
     EXPECT_EQ(RunImport({}, common, quiet, err), 2);
     EXPECT_EQ(RunImport({good.string(), good.string(), "--title", "x"}, common, quiet, err), 2);
+}
+
+// What the game scene keeps in the record after the autoplayer played song `id`, on a run
+// over `data`; the trace's last record line.
+nlohmann::ordered_json play_and_record(const fs::path& data, int id, const fs::path& scratch) {
+    const fs::path script = scratch / "script.txt", trace = scratch / "trace.jsonl";
+    std::ofstream(script) << "until scene Lobby\nautoplay on\nplay " << id << " 0\n"
+                          << "until popup PopupGameResult 20000\nframes 200\nrecord\n";
+    const std::string command = std::string(TAPLINE_BINARY_DIR) +
+                                "/cli/tapline headless --data-dir " + data.string() + " --script " +
+                                script.string() + " > " + trace.string() + " 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << read(trace);
+    nlohmann::ordered_json record;
+    std::istringstream lines(read(trace));
+    for (std::string line; std::getline(lines, line);) {
+        auto event = nlohmann::ordered_json::parse(line, nullptr, false);
+        if (event.is_object() && event.value("event", "") == "record") record = event["record"];
+    }
+    return record;
+}
+
+TEST_F(Importer, AnImportedSongPlaysInMySongsAndKeepsItsRecordByItsId) {
+    auto song = import_song(at(song_folder("tin_roof")), data);
+    ASSERT_TRUE(song) << song.error().message;
+    const int id = 14; // after the catalogue's songs
+    auto record = play_and_record(data, id, root);
+    ASSERT_TRUE(record.contains("mySongUserData")) << record.dump();
+    const auto& mine = record["mySongUserData"][song->info.id];
+    EXPECT_GT(mine["bestScore"].get<int>(), 0) << record.dump();
+    EXPECT_EQ(mine["clearCount"], 1);
+    // Not at the song's position in the list: the catalogue's records stay the catalogue's.
+    EXPECT_LE(record["songUserData"].size(), 14u);
+
+    // Imported again, the song finds its record; played again, it counts on.
+    ASSERT_TRUE(import_song(at(song_folder("tin_roof")), data));
+    record = play_and_record(data, id, root);
+    EXPECT_EQ(record["mySongUserData"][song->info.id]["clearCount"], 2);
 }
 
 // Debian's muldjord songs: every strum of the human chart is a note at its time.
