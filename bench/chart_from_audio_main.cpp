@@ -94,8 +94,7 @@ double median_grid_error(const BeatGrid& grid, const Human& human, double from, 
     for (double& e : errors)
         e = std::fabs(e);
     std::nth_element(errors.begin(), errors.begin() + errors.size() / 2, errors.end());
-    std::printf("(signed median %.1f ms) ", 1000 * signedMedian);
-    return errors[errors.size() / 2];
+    return std::copysign(errors[errors.size() / 2], signedMedian);
 }
 
 } // namespace
@@ -173,12 +172,13 @@ int main(int argc, char** argv) {
         std::printf("%-22s aubio %.2f BPM, %zu beats, %zu onsets; grid confidence %.3f\n",
                     folder.filename().string().c_str(), features.bpm, features.beats.size(),
                     features.onsets.size(), grid.confidence());
-        std::printf("%-22s grid %.2f BPM (human %.2f), median error %.1f ms; %.1f s of music: "
-                    "decoding %.2f s, analysis %.2f s\n",
-                    folder.filename().string().c_str(), grid.bpm(), human.bpm,
-                    1000 * median_grid_error(grid, human, expert ? note_times(*expert).front() : 0,
-                                             features.seconds),
-                    features.seconds, decodeSeconds, analysisSeconds);
+        std::printf(
+            "%-22s grid %.2f BPM (human %.2f), median error %+.1f ms (late +); %.1f s of music: "
+            "decoding %.2f s, analysis %.2f s\n",
+            folder.filename().string().c_str(), grid.bpm(), human.bpm,
+            1000 * median_grid_error(grid, human, expert ? note_times(*expert).front() : 0,
+                                     features.seconds),
+            features.seconds, decodeSeconds, analysisSeconds);
 
         if (sweep && expert) {
             const auto reference = note_times(*expert);

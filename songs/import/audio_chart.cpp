@@ -205,8 +205,8 @@ SongNoteTrack write_track(const AudioFeatures& f, const BeatGrid& grid,
 
 const std::vector<DifficultyStyle>& audio_chart_styles() {
     static const std::vector<DifficultyStyle> styles = {
-        {Difficulty::Easy, 2, 0.30, 0.40, 2.2, false, 0.5},
-        {Difficulty::Normal, 2, 0.20, 0.50, 3.2, false, 0.4},
+        {Difficulty::Easy, 2, 0.30, 0.40, 1.6, false, 0.5},
+        {Difficulty::Normal, 2, 0.20, 0.50, 2.6, false, 0.4},
         {Difficulty::Hard, 4, 0.13, 0.70, 4.8, true, 0.35},
         {Difficulty::Crazy, 4, 0.08, 1.00, 7.5, true, 0.3},
     };
