@@ -38,7 +38,8 @@ public:
     platform::Handle<platform::Text> textSongCredit;
     std::vector<platform::Handle<platform::Image>> imageRank; // one per track, in track order
     platform::Handle<platform::Toggle> toggleFavorite;
-    platform::Handle<platform::Object> tierparent; // its children are the stars
+    platform::Handle<platform::Object> buttonRemove; // shown for songs of the player's own
+    platform::Handle<platform::Object> tierparent;   // its children are the stars
     platform::Handle<platform::Animator> buttonPlay;
     platform::Handle<platform::Animator> LPPanelAnimation;
     platform::Handle<LockUI> lockUI;
@@ -53,6 +54,8 @@ public:
     void SetData(SongData* const& newData, int index,
                  DynamicScroll<SongData*>* parentScroll) override;
     void Refresh() override;
+    // Asks whether to remove this song of the player's own (PopupRemoveSong).
+    void OnClickRemoveButton();
     void SetPlayAndLockButton();
     void SetLPPanel();
     void SetSongFavorite(bool isOn);
@@ -70,6 +73,8 @@ private:
     // The lock badge's object, shown in place of the play button while the song is locked.
     platform::Object* LockObject() const;
     void SetSongName();
+    // The confirmed jewel unlock of `song`; `row` gets the animation if it still shows it.
+    static void UnlockSongByJewel(platform::Handle<LobbySongButton> row, SongData& song);
     void SetRanks(const SongUserData& record);
     void SetStars();
 };

@@ -3,7 +3,7 @@
 //
 // Clickable paths (while shown): Canvas/Lobby/ButtonFreeJewel, Canvas/Lobby/ButtonCalibration,
 // Canvas/Lobby/Tabs/TabAll, Canvas/Lobby/Tabs/TabFavorite, and for a row on screen
-// Canvas/Lobby/SongList/Content/Song_ID/{ButtonPlay,LockUI,LPPanel,ToggleFavorite}.
+// Canvas/Lobby/SongList/Content/Song_ID/{ButtonPlay,LockUI,LPPanel,ToggleFavorite,ButtonRemove}.
 
 #include <string>
 
@@ -125,7 +125,8 @@ void BuildSongRow(Object& root) {
     row.textSongIndex = &Label(root, "TextSongIndex", {0, 1}, {28, -22}, {50, 36}, 26);
 
     // Title, stars, best score and rank badges in the middle.
-    row.textSongName = &Label(root, "TextSongName", {0, 0.5f}, {370, 45}, {400, 52}, 36,
+    // Up to the favourite mark's left edge; the row fits a long title's font to it.
+    row.textSongName = &Label(root, "TextSongName", {0, 0.5f}, {315, 45}, {290, 56}, 36,
                               platform::TextAlignment::MiddleLeft);
     Object& tier = kit::Element(root, "Tier", {0, 0.5f}, {280, 0}, {200, 30});
     for (int k = 1; k <= kStarCount; ++k)
@@ -137,7 +138,7 @@ void BuildSongRow(Object& root) {
     // Artist and licence of a song that asks for credit, along the row's lower edge.
     row.textSongCredit = &Label(root, "TextSongCredit", {0, 0.5f}, {370, -80}, {400, 22}, 19,
                                 platform::TextAlignment::MiddleLeft);
-    row.textBestScore = &Label(root, "TextBestScore", {0, 0.5f}, {290, -50}, {220, 36}, 28,
+    row.textBestScore = &Label(root, "TextBestScore", {0, 0.5f}, {310, -50}, {220, 36}, 28,
                                platform::TextAlignment::MiddleLeft);
     Object& ranks = kit::Element(root, "Ranks", {0, 0.5f}, {490, -50}, {180, 40});
     for (int i = 0; i < kRankBadgeCount; ++i) {
@@ -149,7 +150,8 @@ void BuildSongRow(Object& root) {
     }
     row.rankSprite = {"rank_f", "rank_c", "rank_b", "rank_a", "rank_s"};
 
-    Object& tagNew = kit::Element(root, "TagNew", {0, 1}, {215, -22}, {70, 30});
+    // A sticker on the record panel's lower corner, clear of the title and the score.
+    Object& tagNew = kit::Element(root, "TagNew", {0, 0}, {140, 32}, {70, 30});
     kit::AddImage(tagNew, {0.9f, 0.25f, 0.3f, 1}, "tag_new").set_raycast_target(false);
     Localise(kit::AddText(kit::FullScreen(tagNew, "Text"), "", 22), "Lobby_New");
     row.tagNew = &tagNew;
@@ -166,6 +168,12 @@ void BuildSongRow(Object& root) {
         if (LobbySongButton* r = self.get()) r->SetSongFavorite(isOn);
     });
     row.toggleFavorite = &toggle;
+
+    // Songs of the player's own can be removed (after a question).
+    platform::Button& remove =
+        kit::Button(root, "ButtonRemove", {1, 1}, {-255, -40}, {60, 60}, "Lobby_RemoveSong");
+    remove.on_click.add(kit::Call(row, &LobbySongButton::OnClickRemoveButton));
+    row.buttonRemove = &remove.object();
 
     platform::Button& play =
         kit::Button(root, "ButtonPlay", {1, 0.5f}, {-80, -10}, {130, 110}, "Lobby_Play");
@@ -244,6 +252,9 @@ SongListScroll& BuildSongList(Engine& engine, Object& panel) {
     list.padding_bottom = 12;
     list.lobbySongButtonPrefab = *engine.find_template(kRowTemplate);
     list.updateSoon = *engine.find_template(kUpdateSoonTemplate);
+    Object& hint = kit::Element(view, "EmptyHint", {0.5f, 1}, {0, -160}, {640, 200});
+    list.emptyHint = &kit::AddText(hint, "", 34);
+    hint.set_active(false);
     return list;
 }
 
@@ -286,7 +297,12 @@ void BuildLobbyScene(Engine& engine) {
         canvas.get_component<DynamicCanvasScaler>();
 
     platform::Button& freeJewel =
-        kit::Button(panel, "ButtonFreeJewel", {0, 1}, {150, -70}, {260, 90}, "Lobby_FreeJewel");
+        kit::Button(panel, "ButtonFreeJewel", {0, 1}, {180, -70}, {320, 90}, "Lobby_FreeJewel");
+    // The label on the left, what the video gives on the right.
+    platform::rect_transform(*freeJewel.object().find("Text")).set_anchor_max({0.66f, 1});
+    freeJewel.object().find("Text")->get_component<platform::Text>()->set_font_size(32);
+    kit::JewelAmount(freeJewel.object(), "Reward", {1, 0.5f}, {-60, 0}, {110, 50},
+                     "+" + std::to_string(LobbyManager::kRewardAdJewels), 30);
     freeJewel.on_click.add(kit::Call(manager, &LobbyManager::ShowLobbyRewardAd));
     manager.rewardAdsButton = &freeJewel.object();
 

@@ -50,6 +50,8 @@ void GameDataManager::AddMySongs(const std::filesystem::path& dataFolder) {
     for (tapline::ImportedSongInfo& info : found) {
         SongSheetData row;
         row.name = "MySong_" + info.id;
+        row.updateversion = "0.0.0"; // never marked new: the player brought it
+        row.unlocktype = UnlockType::Free;
         auto song = std::make_unique<SongData>(row);
         song->id = static_cast<std::int32_t>(songDataList.size());
         song->mySongId = info.id;

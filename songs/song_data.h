@@ -34,6 +34,7 @@ public:
     std::filesystem::path mySongFolder;
     std::string mySongTitle;
     std::string mySongArtist;
+    bool mySongRemoved = false; // removed in this run: no longer listed or played
     bool IsMySong() const { return !mySongId.empty(); }
 
     std::string GetSongShowData() const;

@@ -301,6 +301,33 @@ TEST_F(Importer, AnImportedSongPlaysInMySongsAndKeepsItsRecordByItsId) {
     ASSERT_TRUE(import_song(at(song_folder("tin_roof")), data));
     record = play_and_record(data, id, root);
     EXPECT_EQ(record["mySongUserData"][song->info.id]["clearCount"], 2);
+
+    // Its replays re-play from its own chart.
+    std::vector<fs::path> replays;
+    for (const auto& entry : fs::directory_iterator(data / "replays"))
+        replays.push_back(entry.path());
+    ASSERT_FALSE(replays.empty());
+    const std::string replay = std::string(TAPLINE_BINARY_DIR) + "/cli/tapline replay " +
+                               replays.front().string() + " --data-dir " + data.string() +
+                               " > /dev/null";
+    EXPECT_EQ(std::system(replay.c_str()), 0);
+
+    // Removed from My songs after the question: the folder goes, the record stays.
+    const std::string popup = "Managers/PopupManager/PopupCanvas/PopupParent/PopupRemoveSong";
+    std::ofstream(root / "remove.txt")
+        << "until scene Lobby\nclick Canvas/Lobby/Tabs/TabMySongs\nframes 10\n"
+        << "click Canvas/Lobby/SongList/Content/Song_" << id << "/ButtonRemove\n"
+        << "until popup PopupRemoveSong\nframes 40\nclick " << popup << "/ButtonRemove\nframes 10\n"
+        << "dump Canvas/Lobby/SongList/Content\nrecord\n";
+    const std::string remove =
+        std::string(TAPLINE_BINARY_DIR) + "/cli/tapline headless --data-dir " + data.string() +
+        " --script " + (root / "remove.txt").string() + " > " + (root / "remove.jsonl").string();
+    ASSERT_EQ(std::system(remove.c_str()), 0) << read(root / "remove.jsonl");
+    EXPECT_FALSE(fs::exists(data / "songs" / song->info.id));
+    const std::string trace = read(root / "remove.jsonl");
+    EXPECT_EQ(trace.find("\"Song_" + std::to_string(id) + "\""), std::string::npos)
+        << "no longer listed";
+    EXPECT_NE(trace.find("\"" + song->info.id + "\":{\"bestScore\""), std::string::npos);
 }
 
 // Debian's muldjord songs: every strum of the human chart is a note at its time.
