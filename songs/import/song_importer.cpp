@@ -9,6 +9,7 @@
 
 #include "platform/sha256.h"
 #include "songs/check_chart.h"
+#include "songs/import/audio_import.h"
 #include "songs/import/fof_song.h"
 #include "songs/import/osu_beatmap.h"
 #include "songs/import/stem_mix.h"
@@ -199,11 +200,6 @@ platform::Result<Source> read_source(const fs::path& path) {
     if (ext == ".osu") return read_beatmap_path(path);
     if (ext == ".mid" || ext == ".chart" || ext == ".ini")
         return read_fof_folder(path.parent_path());
-    for (const char* audio : {".wav", ".flac", ".ogg", ".oga", ".opus", ".mp3"})
-        if (ext == audio)
-            return platform::make_error(path.string(),
-                                        "an audio file without a chart: charts written from "
-                                        "audio are not supported yet");
     return platform::make_error(path.string(),
                                 "not a song (a song folder, a .sm, .ssc or .osu file)");
 }
@@ -262,6 +258,7 @@ platform::Result<ConvertedSong> convert_song(const ImportRequest& request,
         if (progress) progress(done);
     };
     const std::string where = request.path.string();
+    if (is_audio_file(request.path)) return convert_audio(request, progress);
     auto source = read_source(request.path);
     if (!source) return source.error();
     report(0.1f);
