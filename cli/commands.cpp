@@ -4,6 +4,7 @@
 #include <iostream>
 #include <set>
 
+#include "cli/import_command.h"
 #include "cli/replay_command.h"
 #include "cli/simulate.h"
 #include "cli/soak.h"
@@ -13,7 +14,7 @@
 #include "songs/check_chart.h"
 
 const char* const kUsage =
-    "usage: tapline [window|headless|check-chart|simulate|replay|soak] [options]\n"
+    "usage: tapline [window|headless|check-chart|simulate|replay|soak|import] [options]\n"
     "  tapline                       play in a window (the headless demo without a display)\n"
     "  tapline window [--script FILE|-] [--size WxH] [--screen WxH] [--trace FILE]\n"
     "                 [--audio-out FILE.wav] [--watch REPLAY]\n"
@@ -21,6 +22,8 @@ const char* const kUsage =
     "                   [--audio-out FILE.wav] [--timeout SECONDS]   (SECONDS: the wall-clock\n"
     "                   limit of the run)\n"
     "  tapline check-chart FILE...    check note charts\n"
+    "  tapline import PATH... [--title TEXT] [--artist TEXT]   songs from outside (song\n"
+    "                   folders, .sm, .ssc, .osu) into the player's songs\n"
     "  tapline simulate --chart CHART.json --track N (--replay REPLAY.json | --autoplay)\n"
     "                   [--cleared-before]   play one game and print its result as JSON\n"
     "  tapline replay FILE [--chart CHART.json]   re-play a recorded game and check its result\n"
@@ -51,13 +54,14 @@ int RunHeadless(const GameOptions& options) {
 } // namespace
 
 int RunCommand(const std::string& command, const std::vector<std::string>& args) {
-    static const std::set<std::string> known = {"",       "headless", "window",     "simulate",
-                                                "replay", "soak",     "check-chart"};
+    static const std::set<std::string> known = {"",       "headless", "window",      "simulate",
+                                                "replay", "soak",     "check-chart", "import"};
     if (!known.contains(command)) return BadArguments("unknown command " + command);
     auto options = ParseGameOptions(command, args);
     if (!options) return BadArguments(options.error().message);
     if (command == "check-chart")
         return tapline::run_check_chart(options->files, std::cout, std::cerr);
+    if (command == "import") return RunImport(*options, std::cout, std::cerr);
     if (command == "headless") return RunHeadless(*options);
     if (command == "simulate") return RunSimulate(*options);
     if (command == "replay") return RunReplay(*options);

@@ -9,6 +9,7 @@
 #include "localisation/localizing_string_manager.h"
 #include "platform/ui/rect_transform.h"
 #include "player/player_data_manager.h"
+#include "popups/lobby/popup_remove_song.h"
 #include "popups/lobby/popup_unlock_song.h"
 #include "popups/popup_manager.h"
 #include "popups/popup_warning.h"
@@ -73,6 +74,15 @@ void LobbySongButton::Refresh() {
              PlayerDataManager::Instance().IsEqualCurrentVersion(songData->updateVersion));
     SetStars();
     SetSongName();
+    SetShown(buttonRemove.get(), songData->IsMySong());
+}
+
+void LobbySongButton::OnClickRemoveButton() {
+    if (!songData || !songData->IsMySong()) return;
+    SoundManager::Instance().PlaySFX("sfx_button");
+    if (auto* popup = dynamic_cast<PopupRemoveSong*>(
+            PopupManager::Instance().Open(PopupType::PopupRemoveSong, nullptr)))
+        popup->SetData(songData->id);
 }
 
 void LobbySongButton::SetRanks(const SongUserData& record) {
@@ -105,7 +115,8 @@ void LobbySongButton::SetSongName() {
     char key[32];
     int length = std::snprintf(key, sizeof key, "SongInfo_%d", songData->id);
     auto found = texts.dicStringByKey.find(std::string_view(key, static_cast<std::size_t>(length)));
-    if (found != texts.dicStringByKey.end()) {
+    // A song of the player's own has its own title, whatever texts the catalogue holds.
+    if (!songData->IsMySong() && found != texts.dicStringByKey.end()) {
         SetLabelText(*label, found->second);
     } else {
         SetLabelText(*label, songData->GetSongShowData());
@@ -115,6 +126,15 @@ void LobbySongButton::SetSongName() {
     if (box)
         label->set_font_size(
             FitFontSize(label->text(), box->size_delta().x, kTitleFontSize, kTitleMinFontSize));
+    if (platform::Text* credit = textSongCredit.get()) {
+        if (credit->font() != texts.defaultFont) texts.SetFont(*credit);
+        length = std::snprintf(key, sizeof key, "SongCredit_%d", songData->id);
+        auto line =
+            texts.dicStringByKey.find(std::string_view(key, static_cast<std::size_t>(length)));
+        SetLabelText(*credit, songData->IsMySong()                 ? songData->mySongArtist
+                              : line != texts.dicStringByKey.end() ? line->second
+                                                                   : std::string_view());
+    }
 }
 
 void LobbySongButton::SetLPPanel() {

@@ -34,9 +34,12 @@ public:
     platform::Handle<platform::Text> textSongIndex;
     platform::Handle<platform::Text> textSongName;
     platform::Handle<platform::Text> textBestScore;
+    // The localised text "SongCredit_{id}" where the song has one (artist and licence), else empty.
+    platform::Handle<platform::Text> textSongCredit;
     std::vector<platform::Handle<platform::Image>> imageRank; // one per track, in track order
     platform::Handle<platform::Toggle> toggleFavorite;
-    platform::Handle<platform::Object> tierparent; // its children are the stars
+    platform::Handle<platform::Object> buttonRemove; // shown for songs of the player's own
+    platform::Handle<platform::Object> tierparent;   // its children are the stars
     platform::Handle<platform::Animator> buttonPlay;
     platform::Handle<platform::Animator> LPPanelAnimation;
     platform::Handle<LockUI> lockUI;
@@ -51,6 +54,8 @@ public:
     void SetData(SongData* const& newData, int index,
                  DynamicScroll<SongData*>* parentScroll) override;
     void Refresh() override;
+    // Asks whether to remove this song of the player's own (PopupRemoveSong).
+    void OnClickRemoveButton();
     void SetPlayAndLockButton();
     void SetLPPanel();
     void SetSongFavorite(bool isOn);

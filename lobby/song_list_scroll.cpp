@@ -25,6 +25,8 @@ void SongListScroll::SongTapChange(platform::Toggle& toggle) {
         SetAllSongScroll();
     } else if (name == kTabFavorite) {
         SetFavoriteSongScroll();
+    } else if (name == kTabMySongs) {
+        SetMySongScroll();
     }
     SoundManager::Instance().PlaySFX("sfx_button");
 }
@@ -34,8 +36,15 @@ void SongListScroll::SetAllSongScroll() {
     const auto& catalogue = GameDataManager::Instance().songDataList;
     songs.reserve(catalogue.size());
     for (const auto& song : catalogue)
-        songs.push_back(song.get());
+        if (!song->IsMySong()) songs.push_back(song.get());
     ShowTab(std::move(songs), updateSoon, nullptr);
+}
+
+void SongListScroll::SetMySongScroll() {
+    std::vector<SongData*> songs;
+    for (const auto& song : GameDataManager::Instance().songDataList)
+        if (song->IsMySong() && !song->mySongRemoved) songs.push_back(song.get());
+    ShowTab(std::move(songs), nullptr, "Lobby_MySongs_Empty");
 }
 
 void SongListScroll::SetFavoriteSongScroll() {

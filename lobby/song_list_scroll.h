@@ -1,6 +1,7 @@
 #pragma once
-// The lobby's song list: the catalogue, or the player's favourites, as a vertical list of song
-// rows. The tab toggles "TabAll" and "TabFavorite" switch between the two.
+// The lobby's song list: the catalogue, the player's favourites, or the player's own songs (those
+// imported from outside), as a vertical list of song rows. The tab toggles "TabAll",
+// "TabFavorite" and "TabMySongs" switch between them.
 
 #include "lobby/dynamic_scroll.h"
 #include "platform/sequence.h"
@@ -14,6 +15,7 @@ class SongListScroll : public DynamicScroll<SongData*> {
 public:
     static constexpr const char* kTabAll = "TabAll";
     static constexpr const char* kTabFavorite = "TabFavorite";
+    static constexpr const char* kTabMySongs = "TabMySongs";
 
     platform::TemplateRef lobbySongButtonPrefab = nullptr; // the row template
     platform::TemplateRef updateSoon = nullptr; // after the last song of the all-songs tab
@@ -24,6 +26,7 @@ public:
     void SongTapChange(platform::Toggle& toggle);
     void SetAllSongScroll();
     void SetFavoriteSongScroll();
+    void SetMySongScroll();
     // The row now showing data index `id`, or none when it lies outside the recycled window.
     LobbySongButton* GetLobbySongButtonById(int id) const;
     // Shows `songs` as the tab's list; when there are none, the empty hint says `emptyHintKey`.

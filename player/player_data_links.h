@@ -5,6 +5,7 @@
 // UIManager and JewelEffect. This default knows no songs and shows nothing.
 
 #include <limits>
+#include <string>
 
 #include "platform/math.h"
 #include "platform/preferences.h"
@@ -24,6 +25,9 @@ public:
     // The catalogue's songs, in catalogue order: ids are 0 .. SongCount() - 1.
     virtual int SongCount() const { return 0; }
     virtual SongUnlockRule GetSongUnlockRule(int /*id*/) const { return {}; }
+    // The id of the player's own song at `id` (past the catalogue's songs), which keys its
+    // record; empty for a catalogue song.
+    virtual std::string MySongId(int /*id*/) const { return {}; }
 
     // Shows the balance on the jewel counter at once (UIManager.SetJewelText).
     virtual void SetJewelText(int /*jewel*/) {}

@@ -130,6 +130,8 @@ void PlayerDataManager::AddSessionPlayCount() {
 }
 
 SongUserData& PlayerDataManager::GetSongUserData(int id) {
+    if (std::string mine = m_links->MySongId(id); !mine.empty())
+        return userData.mySongUserData[mine];
     std::vector<SongUserData>& songs = SongRecords();
     if (id < 0) {
         std::cerr << "warning: no song has id " << id << '\n';

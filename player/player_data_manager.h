@@ -64,8 +64,9 @@ public:
     int GetSessionPlayCount() const { return sessionPlayCount; }
     void AddSessionPlayCount();
 
-    // The record of song `id` (its catalogue position); the list first grows to the catalogue's
-    // size. The reference lasts until the list grows again: do not keep it across frames.
+    // The record of song `id` (its catalogue position; for the player's own songs, the record
+    // kept under the song's own id); the list first grows to the catalogue's size. The reference
+    // lasts until the list grows again: do not keep it across frames.
     SongUserData& GetSongUserData(int id);
     // True when the song is open; a free song, or one with enough points, is opened here.
     bool IsSongUnlock(int id);

@@ -36,6 +36,8 @@ nlohmann::ordered_json user_data_to_json(const UserData& userData) {
     // the whole record would be lost for one bad field.
     float delay = std::isfinite(userData.soundDelay) ? userData.soundDelay : UserData{}.soundDelay;
     j["soundDelay"] = shortest_decimal(delay);
+    // A player without songs of their own keeps the record's older form, byte for byte.
+    if (userData.mySongUserData.empty()) j.erase("mySongUserData");
     return j;
 }
 
@@ -195,10 +197,11 @@ private:
 constexpr int kNoteTypeCount = 5;
 constexpr int kGameRankCount = 5;
 
-SongUserData read_song(const Json& value, const std::string& where, std::size_t index,
+// `path` names the song's record in messages ("songUserData[2].").
+SongUserData read_song(const Json& value, const std::string& where, const std::string& path,
                        std::vector<std::string>& problems) {
     SongUserData song;
-    FieldReader fields(value, where, "songUserData[" + std::to_string(index) + "].", problems);
+    FieldReader fields(value, where, path, problems);
     fields.count("bestScore", song.bestScore);
     fields.enumerations("bestRankList", song.bestRankList, kGameRankCount,
                         FieldReader::Others::ReadAsFirst, FieldReader::Repeats::Keep);
@@ -239,7 +242,24 @@ platform::Result<UserDataReading> read_user_data(std::string_view text, const st
                 list.emplace_back();
                 continue;
             }
-            list.push_back(read_song(song, where, i, problems));
+            list.push_back(
+                read_song(song, where, "songUserData[" + std::to_string(i) + "].", problems));
+        }
+    }
+    if (auto mine = parsed->find("mySongUserData"); mine != parsed->end()) {
+        if (!mine->is_object()) {
+            fields.problem("mySongUserData", std::string("must be an object, not ") +
+                                                 mine->type_name() + ": it is left out");
+        } else {
+            for (const auto& [id, song] : mine->items()) {
+                const std::string path = "mySongUserData." + id;
+                if (!song.is_object()) {
+                    fields.problem(path, std::string("must be an object, not ") + song.type_name() +
+                                             ": it is left out");
+                    continue;
+                }
+                record.mySongUserData[id] = read_song(song, where, path + ".", problems);
+            }
         }
     }
     return reading;

@@ -4,6 +4,7 @@
 // nested. There is no version key; a key the text lacks leaves its field at the new-record value.
 
 #include <cstdint>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -43,10 +44,13 @@ public:
     // The per-song records, first grown with new records until there is one per catalogue song.
     // The list never shrinks. A reference into it lasts until the list grows again.
     std::vector<::SongUserData>& SongUserData(int catalogueSongCount);
+    // The records of the player's own songs (imported from outside), by song id: a song imported
+    // again, or after others were removed, finds its record.
+    std::map<std::string, ::SongUserData> mySongUserData;
 
     bool operator==(const UserData&) const = default;
     TAPLINE_RECORD(UserData, jewel, soundDelay, isFirstPlay, isSyncComplete, isShowedRateUsPopup,
-                   totalPlayCount, tutorialCompleteNoteList, songUserData)
+                   totalPlayCount, tutorialCompleteNoteList, songUserData, mySongUserData)
 
 private:
     std::vector<::SongUserData> songUserData;

@@ -3,7 +3,7 @@
 #include <array>
 
 namespace {
-constexpr std::array<std::string_view, 13> kNames = {"PopupNone",
+constexpr std::array<std::string_view, 14> kNames = {"PopupNone",
                                                      "PopupTest",
                                                      "PopupGameMenu",
                                                      "PopupLobbyMenu",
@@ -15,7 +15,8 @@ constexpr std::array<std::string_view, 13> kNames = {"PopupNone",
                                                      "PopupGameResult",
                                                      "PopupShop",
                                                      "PopupRateUs",
-                                                     "PopupUnlockSong"};
+                                                     "PopupUnlockSong",
+                                                     "PopupRemoveSong"};
 }
 
 std::string PopupTypeName(PopupType type) {

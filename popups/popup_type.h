@@ -21,6 +21,7 @@ enum class PopupType : std::int32_t {
     PopupRateUs = 11,
     // Asks before a song is bought with jewels.
     PopupUnlockSong = 12,
+    PopupRemoveSong = 13,
 };
 
 std::string PopupTypeName(PopupType type);

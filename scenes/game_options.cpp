@@ -145,6 +145,8 @@ const std::map<std::string, Option>& Options() {
         {"--replay", Text({"simulate"}, &GameOptions::replay)},
         {"--autoplay", Flag({"simulate"}, &GameOptions::autoplay)},
         {"--cleared-before", Flag({"simulate"}, &GameOptions::clearedBefore)},
+        {"--title", Text({"import"}, &GameOptions::title)},
+        {"--artist", Text({"import"}, &GameOptions::artist)},
         {"--games",
          {{"soak"},
           true,
@@ -197,7 +199,8 @@ Result<GameOptions> ParseGameOptions(const std::string& command,
         auto found = Options().find(arg);
         if (found == Options().end()) {
             // Only these commands take words that are no option (files).
-            if (arg.rfind("--", 0) == 0 || (command != "replay" && command != "check-chart"))
+            if (arg.rfind("--", 0) == 0 ||
+                (command != "replay" && command != "check-chart" && command != "import"))
                 return Error{"unknown option " + arg};
             options.files.push_back(arg);
             continue;

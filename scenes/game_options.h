@@ -40,10 +40,14 @@ struct GameOptions {
     std::optional<std::string> replay;
     bool autoplay = false;
     bool clearedBefore = false;
-    std::vector<std::string> files; // the words that are no option (replay, check-chart)
+    std::vector<std::string> files; // the words that are no option (replay, check-chart, import)
 
     // soak
     int games = 1000;
+
+    // import
+    std::optional<std::string> title;
+    std::optional<std::string> artist;
 };
 
 // Takes the command out of `args`: the first word that is neither a common option nor its value,

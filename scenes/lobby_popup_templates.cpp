@@ -7,12 +7,14 @@
 //   PopupShop/ButtonFreeJewel, PopupShop/ButtonClose
 //   PopupLobbyMenu/ButtonSyncRhythm, PopupLobbyMenu/ButtonQuit, PopupLobbyMenu/ButtonClose
 //   PopupUnlockSong/ButtonConfirm, PopupUnlockSong/ButtonClose
+//   PopupRemoveSong/ButtonRemove, PopupRemoveSong/ButtonClose
 
 #include "scenes/lobby_popup_templates.h"
 
 #include "localisation/localizing_text.h"
 #include "popups/lobby/popup_lobby_menu.h"
 #include "popups/lobby/popup_rate_us.h"
+#include "popups/lobby/popup_remove_song.h"
 #include "popups/lobby/popup_shop.h"
 #include "popups/lobby/popup_tutorial_blocker.h"
 #include "popups/lobby/popup_unlock_song.h"
@@ -144,6 +146,16 @@ void BuildUnlockSong(Object& root) {
         .on_click.add(kit::Call<Popup>(popup, &Popup::OnPopupClose));
 }
 
+void BuildRemoveSong(Object& root) {
+    Panel(root, {600, 460});
+    auto& popup = root.add_component<PopupRemoveSong>();
+    Object& message = kit::Element(root, "Message", {0.5f, 0.66f}, {0, 0}, {540, 180});
+    popup.textMessage = &kit::AddText(message, "", 32);
+    kit::Button(root, "ButtonRemove", {0.5f, 0.36f}, {0, 0}, {280, 90}, "Popup_RemoveSong_Remove")
+        .on_click.add(kit::Call(popup, &PopupRemoveSong::RemoveSong));
+    CloseButton(root, popup, 0.13f);
+}
+
 } // namespace
 
 void RegisterLobbyPopups(PopupTemplates& popups) {
@@ -152,4 +164,5 @@ void RegisterLobbyPopups(PopupTemplates& popups) {
     popups.Add(PopupType::PopupShop, "PopupShop", BuildShop);
     popups.Add(PopupType::PopupLobbyMenu, "PopupLobbyMenu", BuildLobbyMenu);
     popups.Add(PopupType::PopupUnlockSong, "PopupUnlockSong", BuildUnlockSong);
+    popups.Add(PopupType::PopupRemoveSong, "PopupRemoveSong", BuildRemoveSong);
 }

@@ -3,7 +3,7 @@
 //
 // Clickable paths (while shown): Canvas/Lobby/ButtonFreeJewel, Canvas/Lobby/ButtonCalibration,
 // Canvas/Lobby/Tabs/TabAll, Canvas/Lobby/Tabs/TabFavorite, and for a row on screen
-// Canvas/Lobby/SongList/Content/Song_ID/{ButtonPlay,LockUI,LPPanel,ToggleFavorite}.
+// Canvas/Lobby/SongList/Content/Song_ID/{ButtonPlay,LockUI,LPPanel,ToggleFavorite,ButtonRemove}.
 
 #include <string>
 
@@ -135,6 +135,9 @@ void BuildSongRow(Object& root) {
                       {1, 0.85f, 0.3f, 1}, "star")
             .set_raycast_target(false);
     row.tierparent = &tier;
+    // Artist and licence of a song that asks for credit, along the row's lower edge.
+    row.textSongCredit = &Label(root, "TextSongCredit", {0, 0.5f}, {370, -80}, {400, 22}, 19,
+                                platform::TextAlignment::MiddleLeft);
     row.textBestScore = &Label(root, "TextBestScore", {0, 0.5f}, {310, -50}, {220, 36}, 28,
                                platform::TextAlignment::MiddleLeft);
     Object& ranks = kit::Element(root, "Ranks", {0, 0.5f}, {490, -50}, {180, 40});
@@ -165,6 +168,12 @@ void BuildSongRow(Object& root) {
         if (LobbySongButton* r = self.get()) r->SetSongFavorite(isOn);
     });
     row.toggleFavorite = &toggle;
+
+    // Songs of the player's own can be removed (after a question).
+    platform::Button& remove =
+        kit::Button(root, "ButtonRemove", {1, 1}, {-255, -40}, {60, 60}, "Lobby_RemoveSong");
+    remove.on_click.add(kit::Call(row, &LobbySongButton::OnClickRemoveButton));
+    row.buttonRemove = &remove.object();
 
     platform::Button& play =
         kit::Button(root, "ButtonPlay", {1, 0.5f}, {-80, -10}, {130, 110}, "Lobby_Play");
@@ -249,9 +258,10 @@ SongListScroll& BuildSongList(Engine& engine, Object& panel) {
     return list;
 }
 
-platform::Toggle& BuildTab(Object& tabs, const std::string& name, float x, const std::string& key,
-                           SongListScroll& list, platform::ToggleGroup& group) {
-    Object& tab = kit::Element(tabs, name, {0.5f, 0.5f}, {x, 0}, {300, 80});
+platform::Toggle& BuildTab(Object& tabs, const std::string& name, float x, float width,
+                           const std::string& key, SongListScroll& list,
+                           platform::ToggleGroup& group) {
+    Object& tab = kit::Element(tabs, name, {0.5f, 0.5f}, {x, 0}, {width, 80});
     kit::AddImage(tab, {0.18f, 0.2f, 0.32f, 1}, "tab");
     auto& toggle = tab.add_component<platform::Toggle>();
     Object& selected = kit::FullScreen(tab, "Selected");
@@ -302,8 +312,9 @@ void BuildLobbyScene(Engine& engine) {
     Object& tabs = kit::Element(panel, "Tabs", {0.5f, 1}, {0, -165}, {640, 80});
     auto& group = tabs.add_component<platform::ToggleGroup>();
     platform::Toggle& all =
-        BuildTab(tabs, SongListScroll::kTabAll, -160, "Lobby_Tab_All", list, group);
-    BuildTab(tabs, SongListScroll::kTabFavorite, 160, "Lobby_Tab_Favorite", list, group);
+        BuildTab(tabs, SongListScroll::kTabAll, -215, 200, "Lobby_Tab_All", list, group);
+    BuildTab(tabs, SongListScroll::kTabFavorite, 0, 200, "Lobby_Tab_Favorite", list, group);
+    BuildTab(tabs, SongListScroll::kTabMySongs, 215, 200, "Lobby_Tab_MySongs", list, group);
     all.set_is_on(true, platform::Notify::No);
 
     kit::Button(panel, "ButtonCalibration", {0.5f, 0}, {0, 110}, {320, 90}, "Lobby_Calibration")

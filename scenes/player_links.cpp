@@ -7,7 +7,13 @@
 #include "ui/ui_manager.h"
 
 int GamePlayerDataLinks::SongCount() const {
-    return static_cast<int>(GameDataManager::Instance().songDataList.size());
+    // The player's own songs keep their records by their own ids, not by position.
+    return GameDataManager::Instance().catalogueCount;
+}
+
+std::string GamePlayerDataLinks::MySongId(int id) const {
+    SongData* song = GameDataManager::Instance().GetSong(id);
+    return song ? song->mySongId : std::string();
 }
 
 SongUnlockRule GamePlayerDataLinks::GetSongUnlockRule(int id) const {

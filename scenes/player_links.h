@@ -8,6 +8,7 @@ class GamePlayerDataLinks : public PlayerDataLinks {
 public:
     int SongCount() const override;
     SongUnlockRule GetSongUnlockRule(int id) const override;
+    std::string MySongId(int id) const override;
     void SetJewelText(int jewel) override;
     void PlayJewelEffect(int jewelCount, platform::Vec2 startPos, float delay) override;
     bool TellSaveFailed(platform::SaveProblem problem) override;

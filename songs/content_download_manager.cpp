@@ -35,6 +35,11 @@ void ContentDownloadManager::RemoveCacheFile(const fs::path& file, const std::st
     engine().trace("cache", {{"song", musicName}, {"op", "remove"}, {"message", why}});
 }
 
+void ContentDownloadManager::LoadMusicFile(const fs::path& file, const std::string& musicName,
+                                           Success success, Fail fail) {
+    start_sequence(PlayCallback(file.string(), musicName, std::move(success), std::move(fail)));
+}
+
 fs::path ContentDownloadManager::CacheFolder() const {
     return engine().config().data_folder / std::string(tapline::kMusicFolder);
 }

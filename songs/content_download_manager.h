@@ -33,6 +33,9 @@ public:
     // Calls exactly one of the callbacks, always on a later frame. Requests for a song whose
     // download is running join it.
     void DownloadMusic(const std::string& musicName, Success success, Fail fail);
+    // Loads a music file that is on the device (a song of the player's own) as a cached one.
+    void LoadMusicFile(const std::filesystem::path& file, const std::string& musicName,
+                       Success success, Fail fail);
     // `fileName` is the song's name, for the trace.
     platform::Sequence PlayCallback(std::string filePath, std::string fileName, Success success,
                                     Fail fail);

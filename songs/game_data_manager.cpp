@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <tuple>
 
 #include "platform/engine.h"
 #include "platform/resources.h"
 #include "player/player_data_manager.h"
 #include "songs/content_download_manager.h"
+#include "songs/imported_song.h"
 
 void GameDataManager::awake() {
     MonoSingleton<GameDataManager>::awake();
@@ -22,12 +24,50 @@ void GameDataManager::awake() {
         return;
     }
     SetSongData(*sheet);
+    AddMySongs(engine().config().data_folder);
+}
+
+void GameDataManager::AddMySongs(const std::filesystem::path& dataFolder) {
+    namespace files = tapline::imported_song_files;
+    std::vector<tapline::ImportedSongInfo> found;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dataFolder / files::Folder, ec)) {
+        const std::string id = entry.path().filename().string();
+        if (!tapline::is_imported_song_id(id) ||
+            !std::filesystem::is_regular_file(entry.path() / files::Chart, ec))
+            continue;
+        auto text = platform::read_file(entry.path() / files::Info);
+        if (!text) continue;
+        auto json = platform::parse_json(*text, id);
+        if (!json) continue;
+        auto info = platform::from_record_json<tapline::ImportedSongInfo>(*json, id);
+        if (!info || info->id != id) continue;
+        found.push_back(std::move(*info));
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.title, a.id) < std::tie(b.title, b.id);
+    });
+    for (tapline::ImportedSongInfo& info : found) {
+        SongSheetData row;
+        row.name = "MySong_" + info.id;
+        row.updateversion = "0.0.0"; // never marked new: the player brought it
+        row.unlocktype = UnlockType::Free;
+        auto song = std::make_unique<SongData>(row);
+        song->id = static_cast<std::int32_t>(songDataList.size());
+        song->mySongId = info.id;
+        song->mySongFolder = dataFolder / files::Folder / info.id;
+        song->mySongTitle = std::move(info.title);
+        song->mySongArtist = std::move(info.artist);
+        m_idsByName[song->name].push_back(song->id);
+        songDataList.push_back(std::move(song));
+    }
 }
 
 void GameDataManager::SetSongData(const SongSheet& sheet) {
     songDataList.clear();
     m_gotMusicIds.clear();
     m_idsByName.clear();
+    catalogueCount = static_cast<int>(sheet.dataArray.size());
     for (const SongSheetData& row : sheet.dataArray) {
         songDataList.push_back(std::make_unique<SongData>(row));
         // The id is the row's position, whatever the row says.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,6 +24,11 @@ public:
     SongData* GetSong(int id) const;
     // Builds the list from a sheet (on creation, from the resource).
     void SetSongData(const SongSheet& sheet);
+    // Adds the player's own songs, stored under `dataFolder`/songs/, after the catalogue's (on
+    // creation): by title, each a free song. A folder that is not a whole song is passed over.
+    void AddMySongs(const std::filesystem::path& dataFolder);
+    // The catalogue's songs come first: ids 0 .. catalogueCount - 1.
+    int catalogueCount = 0;
     // Called by a song that got its music.
     void NoteMusicOnDevice(const SongData& song);
 

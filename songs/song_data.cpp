@@ -9,6 +9,7 @@
 #include "services/global_setting.h"
 #include "songs/content_download_manager.h"
 #include "songs/game_data_manager.h"
+#include "songs/imported_song.h"
 
 SongData::SongData(const SongSheetData& sheetData)
     : id(sheetData.id), name(sheetData.name), tier(sheetData.tier), price(sheetData.price),
@@ -16,14 +17,18 @@ SongData::SongData(const SongSheetData& sheetData)
       unlockType(sheetData.unlocktype) {}
 
 std::string SongData::GetSongShowData() const {
+    if (IsMySong()) return mySongTitle;
     return LocalizingStringManager::Instance().GetSongInfo(id);
 }
 
 platform::Status SongData::SetSongInfo() {
     if (trackData) return platform::Ok{};
     if (!chartError.empty()) return platform::Error{chartError};
-    const std::string path = "Data/Note/" + name;
-    auto text = platform::Engine::current().resources().load_text(path);
+    const std::string path = IsMySong()
+                                 ? (mySongFolder / tapline::imported_song_files::Chart).string()
+                                 : "Data/Note/" + name;
+    auto text = IsMySong() ? platform::read_file(path)
+                           : platform::Engine::current().resources().load_text(path);
     if (!text) {
         chartError = text.error().message;
         return text.error();
@@ -53,6 +58,14 @@ bool SongData::IsExistMusicFileInBuild() {
 
 bool SongData::IsExistMusicFile() {
     if (isExistFile) return true;
+    if (IsMySong()) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(mySongFolder / tapline::imported_song_files::Music,
+                                              ec))
+            return false;
+        MarkMusicOnDevice();
+        return true;
+    }
     if (songClip || MusicList::Instance().HasMusic(name) ||
         ContentDownloadManager::Instance().IsExistMusicFile(name)) {
         MarkMusicOnDevice();
@@ -62,7 +75,27 @@ bool SongData::IsExistMusicFile() {
 }
 
 void SongData::SetAudioClip(ClipCallback callback) {
-    if (!songClip) songClip = MusicList::Instance().GetMusic(name);
+    if (!songClip && !IsMySong()) songClip = MusicList::Instance().GetMusic(name);
+    if (!songClip && IsMySong()) {
+        // On the device already: loaded from its file, as a cached download is.
+        downloadCallback = std::move(callback);
+        if (isDownloading) return;
+        isDownloading = true;
+        int songId = id;
+        auto find = [songId]() -> SongData* {
+            return GameDataManager::HasInstance() ? GameDataManager::Instance().GetSong(songId)
+                                                  : nullptr;
+        };
+        ContentDownloadManager::Instance().LoadMusicFile(
+            mySongFolder / tapline::imported_song_files::Music, name,
+            [find](AudioClipRef clip) {
+                if (SongData* song = find()) song->SetAudioClipSuccess(std::move(clip));
+            },
+            [find] {
+                if (SongData* song = find()) song->SetAudioClipFail();
+            });
+        return;
+    }
     if (!songClip) {
         downloadCallback = std::move(callback);
         // A second request while the first is under way waits for that one: one download, and

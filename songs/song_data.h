@@ -2,6 +2,7 @@
 // The run-time record of one catalogue song: its row, and, loaded on demand, its chart and its
 // music. Records live for the whole run, so a chart or clip loaded once stays loaded.
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,6 +27,15 @@ public:
     std::string chartSha256;
     UnlockType unlockType = UnlockType::Free;
     AudioClipRef songClip;
+    // A song of the player's own, imported from outside: its id (which keys its record), its
+    // folder under DATA_DIR/songs/ (chart.json, music.ogg), its title and artist. Empty for a
+    // catalogue song.
+    std::string mySongId;
+    std::filesystem::path mySongFolder;
+    std::string mySongTitle;
+    std::string mySongArtist;
+    bool mySongRemoved = false; // removed in this run: no longer listed or played
+    bool IsMySong() const { return !mySongId.empty(); }
 
     std::string GetSongShowData() const;
     // Loads the chart once. A chart that is missing or has an error is refused: the song is then

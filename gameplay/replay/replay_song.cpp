@@ -4,6 +4,7 @@
 #include "platform/resources.h"
 #include "platform/sha256.h"
 #include "songs/game_data_manager.h"
+#include "songs/imported_song.h"
 #include "songs/song_data.h"
 
 using platform::Error;
@@ -25,9 +26,14 @@ platform::Result<SongData*> FindReplaySong(const ReplayHeader& header,
         text = chart->text;
         textWhere = chart->where;
     } else {
-        // The catalogue's own name, as the game loads the chart.
-        textWhere = "Data/Note/" + song->name;
-        auto loaded = platform::Engine::current().resources().load_text(textWhere);
+        // Where the game loads the chart: the catalogue's resource, or a song of the player's
+        // own from its folder.
+        textWhere = song->IsMySong()
+                        ? (song->mySongFolder / tapline::imported_song_files::Chart).string()
+                        : "Data/Note/" + song->name;
+        auto loaded = song->IsMySong()
+                          ? platform::read_file(textWhere)
+                          : platform::Engine::current().resources().load_text(textWhere);
         if (!loaded)
             return Error{where + ": the chart of " + title +
                          " cannot be read: " + loaded.error().message};

@@ -147,6 +147,17 @@ TEST_F(PlayerData, StoredFormHasTheFieldsInOrderWithEnumerationsAsNumbers) {
     manager.SaveUserData();
     EXPECT_EQ(Store().get_string("UserData"), expected);
 
+    // The player's own songs, by their ids, after the rest; read back as written.
+    manager.userData.mySongUserData["a1b2c3d4"].bestScore = 700;
+    const std::string mine = manager.StoredRecordJson().dump();
+    EXPECT_EQ(mine.substr(expected.size() - 1),
+              R"(,"mySongUserData":{"a1b2c3d4":{"bestScore":700,"bestRankList":[],"clearCount":0,)"
+              R"("isFavorite":false,"isOpened":false,"unlockPoint":0}}})");
+    auto read = user_data_from_text(mine, "record");
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(read->mySongUserData, manager.userData.mySongUserData);
+    manager.userData.mySongUserData.clear();
+
     // A delay that is not a number would be written as null and make the record unreadable.
     manager.SetSoundDelay(NAN);
     EXPECT_FLOAT_EQ(manager.GetSoundDelay(), 0.2f) << "refused";

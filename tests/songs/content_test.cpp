@@ -44,6 +44,7 @@ struct Content {
     SongSheet catalogue;
     std::map<std::string, std::string> titles;           // SongInfo key -> English title
     std::map<std::string, std::string> korean;           // SongInfo key -> Korean title
+    std::map<std::string, std::string> credits;          // SongCredit key -> English credit
     std::map<std::string, SongDescription> descriptions; // by song name
 };
 
@@ -53,7 +54,9 @@ const Content& content() {
         c.catalogue = read_record<SongSheet>(kAssets / "Data/Sheet/SongSheet.json");
         for (const auto& row :
              read_record<LocalizingSheet>(kAssets / "Data/Sheet/LocalizingSheet.json").dataArray)
-            if (row.key.starts_with("SongInfo_")) {
+            if (row.key.starts_with("SongCredit_"))
+                c.credits[row.key] = row.en;
+            else if (row.key.starts_with("SongInfo_")) {
                 EXPECT_FALSE(c.titles.contains(row.key)) << row.key << " twice";
                 c.titles[row.key] = row.en;
                 c.korean[row.key] = row.ko;
@@ -66,6 +69,12 @@ const Content& content() {
         return c;
     }();
     return loaded;
+}
+
+// A catalogue song converted at build time from a song folder of outside (it has no
+// description): its chart and its music are in the generated folder.
+bool is_imported(const SongSheetData& row) {
+    return !content().descriptions.contains(row.name);
 }
 
 bool needs_url_encoding(const std::string& name) {
@@ -85,6 +94,16 @@ TEST(ShippedCharts, EveryChartPassesTheCheckerCleanly) {
             ADD_FAILURE() << format_diagnostic(finding);
         ++charts;
     }
+    for (const SongSheetData& row : content().catalogue.dataArray) {
+        if (!is_imported(row)) continue;
+        const fs::path file = kGenerated / "Data/Note" / (row.name + ".json");
+        SCOPED_TRACE(file.string());
+        auto text = platform::read_file(file);
+        ASSERT_TRUE(text) << text.error().message;
+        for (const ChartDiagnostic& finding : check_chart(*text, file.string()))
+            ADD_FAILURE() << format_diagnostic(finding);
+        ++charts;
+    }
     EXPECT_EQ(charts, static_cast<int>(content().catalogue.dataArray.size()))
         << "one chart per catalogue song, no strays";
 }
@@ -96,13 +115,24 @@ TEST(Catalogue, EveryRowHasItsChartTitleAndMusic) {
         const SongSheetData& row = c.catalogue.dataArray[i];
         SCOPED_TRACE(row.name);
         EXPECT_EQ(row.id, static_cast<int>(i)) << "the id is the row's position";
-        EXPECT_TRUE(fs::is_regular_file(kAssets / "Data/Note" / (row.name + ".json")));
-
         const std::string key = "SongInfo_" + std::to_string(i);
         ASSERT_TRUE(c.titles.contains(key)) << "no " << key;
         EXPECT_FALSE(c.titles.at(key).empty());
         EXPECT_FALSE(c.korean.at(key).empty());
         EXPECT_NE(c.titles.at(key), c.korean.at(key)) << "the Korean title is translated";
+        if (is_imported(row)) {
+            // Downloaded on first play, never shipped; credited where the title is shown.
+            EXPECT_TRUE(fs::is_regular_file(kGenerated / "Data/Note" / (row.name + ".json")));
+            EXPECT_TRUE(fs::is_regular_file(kGenerated / "bucket/Music" / (row.name + ".ogg")));
+            EXPECT_FALSE(fs::exists(kGenerated / "Music" / (row.name + ".ogg")));
+            EXPECT_NE(row.unlocktype, UnlockType::Free);
+            const std::string credit = "SongCredit_" + std::to_string(i);
+            ASSERT_TRUE(c.credits.contains(credit)) << "artist and licence on the row";
+            EXPECT_NE(c.credits.at(credit).find("CC BY-SA 3.0"), std::string::npos);
+            EXPECT_TRUE(fs::is_regular_file(kGenerated / "bucket/Music/muldjord-credits.txt"));
+            continue;
+        }
+        EXPECT_TRUE(fs::is_regular_file(kAssets / "Data/Note" / (row.name + ".json")));
 
         auto description = c.descriptions.find(row.name);
         ASSERT_NE(description, c.descriptions.end()) << "no description in assets/Songs";
@@ -132,6 +162,7 @@ TEST(Catalogue, EveryRowHasItsChartTitleAndMusic) {
 // Charts are committed; they must be what the generator writes from today's descriptions.
 TEST(Catalogue, CommittedChartsMatchTheirDescriptions) {
     for (const SongSheetData& row : content().catalogue.dataArray) {
+        if (is_imported(row)) continue;
         SCOPED_TRACE(row.name);
         auto song = content().descriptions.find(row.name);
         ASSERT_NE(song, content().descriptions.end());
@@ -153,6 +184,7 @@ TEST(Catalogue, OffersAVariedSetOfSongs) {
     int lowest_bpm = 1000, highest_bpm = 0;
     int shipped = 0, cloud_plain = 0, cloud_encoded = 0;
     for (const SongSheetData& row : rows) {
+        if (is_imported(row)) continue;
         SCOPED_TRACE(row.name);
         const SongDescription& song = c.descriptions.at(row.name);
         EXPECT_GE(song.bpm, 80);
@@ -279,6 +311,7 @@ TEST(GeneratedMusic, ChartNotesFallOnAudibleOnsets) {
         return energy(seconds, seconds + 0.02) > 1.2 * energy(seconds - 0.02, seconds);
     };
     for (const SongSheetData& row : content().catalogue.dataArray) {
+        if (is_imported(row)) continue; // a person's chart, with a person's feel for the beat
         SCOPED_TRACE(row.name);
         const SongDescription& song = content().descriptions.at(row.name);
         auto clip = decoded_music(song);

@@ -250,3 +250,28 @@ test("a song's music is downloaded with the page's fetch, with progress, once", 
   await game.waitFor({ event: "music", op: "play", clip: song }, { from: beforeTap });
   assert.ok(!(await game.trace()).slice(beforeTap).some((e) => e.event === "download"), "no second download");
 });
+
+test("a song converted from a song folder of outside plays: chart from the pack, music from the bucket", async () => {
+  assert.ok(game && firstRecord, "runs after the first run");
+  // Chaos God (song 11), opened and a favourite, so that its row is the Favourites tab's first.
+  const fresh = { bestScore: 0, bestRankList: [], clearCount: 0, isFavorite: false, isOpened: false, unlockPoint: 0 };
+  const songs = Array.from({ length: 14 }, (_, i) => firstRecord.songUserData[i] ?? fresh);
+  songs[11] = { ...songs[11], isFavorite: true, isOpened: true };
+  const record = { ...firstRecord, isFirstPlay: false, totalPlayCount: 1, songUserData: songs };
+  await game.page.evaluate(async (text) => {
+    FS.writeFile("/data/preferences.json", JSON.stringify({ UserData: text }));
+    await tapline.flush();
+  }, JSON.stringify(record));
+  await game.reload();
+  await game.waitFor({ event: "scene", name: "Lobby" });
+  await steps(40);
+  await game.tapElement("Canvas/Lobby/Tabs/TabFavorite");
+  await steps(10);
+  const from = (await game.trace()).length;
+  await game.tapElement("Canvas/Lobby/SongList/Content/Song_11/ButtonPlay");
+  await game.waitFor({ event: "download", song: "ChaosGod", op: "done" }, { from, timeout: 30000 });
+  const shown = await game.waitFor({ event: "scene", name: "Game" }, { from, timeout: 30000 });
+  await steps(20);
+  await game.tapElement("DifficultyButtons/DifficultyButton");
+  await game.waitFor({ event: "music", op: "play", clip: "ChaosGod" }, { from: shown, timeout: 30000 });
+});

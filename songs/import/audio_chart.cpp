@@ -1,0 +1,261 @@
+#include "songs/import/audio_chart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace tapline::song_import {
+
+namespace {
+
+// Phrases of four 4/4 bars: their last beat is where a phrase's accent lands.
+constexpr double kBeatsPerPhrase = 16;
+// A note placed this near a grid point is put on it; farther, it is no note of this grid.
+constexpr double kSnapShareOfDivision = 0.35;
+constexpr double kMaxSnap = 0.05;
+// Nothing before the music has really started.
+constexpr double kFirstNote = 1.0;
+// Gestures need free time around them, and do not follow each other closely.
+constexpr double kGestureRoom = 0.2;
+constexpr double kGestureGap = 1.0;
+constexpr double kHoldGap = 0.125; // a hold lets go this long before the next note
+constexpr float kSustainDropDb = 8;
+constexpr double kMaxHoldShare = 0.15;
+// What a place in the beat adds to an onset's strength (at most 1) when notes are chosen.
+constexpr float kOnBeat = 0.6f, kOnHalf = 0.4f;
+
+struct Candidate {
+    double time = 0;
+    double beat = 0; // the grid point, in beats
+    float strength = 0;
+    float loudness = 0;
+};
+
+float loudness_at(const AudioFeatures& f, double time) {
+    if (f.loudness.empty() || f.hopSeconds <= 0) return -120;
+    const auto i = static_cast<std::size_t>(std::max(0.0, time / f.hopSeconds));
+    return f.loudness[std::min(i, f.loudness.size() - 1)];
+}
+
+// How long the sound after `time` holds its level, up to `limit`.
+double sustain(const AudioFeatures& f, double time, double limit, float level) {
+    const double step = f.hopSeconds;
+    double t = time + 0.06;
+    while (t < limit && loudness_at(f, t) > level - kSustainDropDb)
+        t += step;
+    return t - time;
+}
+
+// The music's note rate: onsets that land on the finest grid, a second.
+double music_rate(const std::vector<Candidate>& candidates, double seconds) {
+    return seconds > 0 ? double(candidates.size()) / seconds : 0;
+}
+
+std::vector<Candidate> snap(const AudioFeatures& f, const BeatGrid& grid, int division,
+                            float silence) {
+    std::map<long long, Candidate> byPoint; // grid point in 1/division beats -> best onset
+    for (const Onset& o : f.onsets) {
+        if (o.time < kFirstNote || o.loudness < silence) continue;
+        const double beat = grid.nearest(o.time, division);
+        const double at = grid.time_of(beat);
+        const double width = grid.period() / division;
+        if (std::fabs(at - o.time) > std::min(kMaxSnap, kSnapShareOfDivision * width)) continue;
+        const long long key = std::llround(beat * division);
+        auto [it, fresh] = byPoint.try_emplace(key, Candidate{at, beat, o.strength, o.loudness});
+        if (!fresh && o.strength > it->second.strength)
+            it->second = Candidate{at, beat, o.strength, o.loudness};
+    }
+    std::vector<Candidate> out;
+    for (auto& [key, c] : byPoint)
+        out.push_back(c);
+    return out;
+}
+
+// The strongest candidates, none nearer another than the gap, up to `count`; in time order.
+std::vector<Candidate> keep_strongest(std::vector<Candidate> candidates, double gap,
+                                      std::size_t count) {
+    std::vector<std::size_t> order(candidates.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return candidates[a].strength > candidates[b].strength;
+    });
+    std::vector<double> taken; // kept sorted
+    std::vector<Candidate> kept;
+    for (std::size_t i : order) {
+        if (kept.size() >= count) break;
+        const double t = candidates[i].time;
+        auto it = std::lower_bound(taken.begin(), taken.end(), t);
+        if (it != taken.end() && *it - t < gap - 1e-6) continue;
+        if (it != taken.begin() && t - *(it - 1) < gap - 1e-6) continue;
+        taken.insert(it, t);
+        kept.push_back(candidates[i]);
+    }
+    std::sort(kept.begin(), kept.end(),
+              [](const Candidate& a, const Candidate& b) { return a.time < b.time; });
+    return kept;
+}
+
+float quantile(std::vector<float> values, double q) {
+    if (values.empty()) return 0;
+    const auto at = static_cast<std::size_t>(q * double(values.size() - 1));
+    std::nth_element(values.begin(), values.begin() + at, values.end());
+    return values[at];
+}
+
+SongNoteTrack write_track(const AudioFeatures& f, const BeatGrid& grid,
+                          const DifficultyStyle& style, double crazyRate, float silence) {
+    SongNoteTrack track;
+    track.mode = std::string(difficulty_name(style.difficulty));
+    auto candidates = snap(f, grid, style.division, silence);
+    const double rate = std::min(style.maxPerSecond, crazyRate * style.share);
+    const auto count = static_cast<std::size_t>(std::max(1.0, rate * f.seconds));
+    auto notes = keep_strongest(std::move(candidates), style.minGap, count);
+    if (notes.empty()) {
+        const double first = grid.empty() ? kFirstNote : grid.time_of(grid.nearest(kFirstNote, 1));
+        track.notes.push_back(SongNote{std::string(note_label::Touch), float(first), 0});
+        return track;
+    }
+
+    std::vector<float> strengths;
+    for (const auto& n : notes)
+        strengths.push_back(n.strength);
+    const float spreadLevel = quantile(strengths, 0.97);
+    const float accentLevel = quantile(strengths, 0.6);
+
+    // Holds: the sustains, longest first, up to their share of the track.
+    std::vector<double> holdFor(notes.size(), 0);
+    {
+        std::vector<std::pair<double, std::size_t>> sustains;
+        for (std::size_t i = 0; i < notes.size(); ++i) {
+            const double next = i + 1 < notes.size() ? notes[i + 1].time : f.seconds;
+            // Another onset inside means the sound changes: not one held note.
+            auto inside = std::upper_bound(f.onsets.begin(), f.onsets.end(), notes[i].time + 0.06,
+                                           [](double t, const Onset& o) { return t < o.time; });
+            const double changes = inside != f.onsets.end() ? inside->time : f.seconds;
+            const double limit = std::min(next - kHoldGap, changes);
+            const double held = sustain(f, notes[i].time, limit, notes[i].loudness);
+            if (held >= style.minHold) sustains.push_back({held, i});
+        }
+        std::stable_sort(sustains.begin(), sustains.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        const auto most = static_cast<std::size_t>(kMaxHoldShare * double(notes.size()));
+        for (std::size_t k = 0; k < sustains.size() && k < most; ++k) {
+            const std::size_t i = sustains[k].second;
+            // Ends on the grid's half beat before where the sound stops.
+            const double endBeat =
+                std::floor((grid.nearest(notes[i].time + sustains[k].first, 2)) * 2) / 2;
+            double end = grid.time_of(endBeat);
+            if (end - notes[i].time < style.minHold) end = notes[i].time + sustains[k].first;
+            holdFor[i] = end - notes[i].time;
+        }
+    }
+
+    // Gestures: the accent that ends each phrase slides, alternating sides; the strongest
+    // accents spread on the harder tracks. Each needs room around it.
+    std::vector<std::string_view> kind(notes.size(), note_label::Touch);
+    bool left = true;
+    double lastGesture = -1e9;
+    std::map<long long, std::size_t> phraseEnd; // phrase -> its strongest note in the last beat
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        const double inPhrase = std::fmod(notes[i].beat, kBeatsPerPhrase);
+        if (inPhrase < kBeatsPerPhrase - 1.0 - 1e-6 && inPhrase > 1e-6) continue;
+        const long long phrase = std::llround(
+            std::floor((notes[i].beat + 1e-6) / kBeatsPerPhrase - (inPhrase < 1e-6 ? 1 : 0)));
+        auto [it, fresh] = phraseEnd.try_emplace(phrase, i);
+        if (!fresh && notes[i].strength > notes[it->second].strength) it->second = i;
+    }
+    std::vector<bool> endsPhrase(notes.size(), false);
+    for (auto& [phrase, i] : phraseEnd)
+        endsPhrase[i] = true;
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        const double before = i > 0 ? notes[i].time - (notes[i - 1].time + holdFor[i - 1]) : 1e9;
+        const double after = i + 1 < notes.size() ? notes[i + 1].time - notes[i].time : 1e9;
+        const bool room = before >= kGestureRoom && after >= kGestureRoom &&
+                          notes[i].time - lastGesture >= kGestureGap && holdFor[i] == 0;
+        if (!room) continue;
+        const bool afterHold = i > 0 && holdFor[i - 1] > 0;
+        if (style.spreads && notes[i].strength >= spreadLevel) {
+            kind[i] = note_label::SlideBoth;
+        } else if (endsPhrase[i] && notes[i].strength >= accentLevel &&
+                   !(style.difficulty == Difficulty::Easy && afterHold)) {
+            kind[i] = left ? note_label::SlideLeft : note_label::SlideRight;
+            left = !left;
+        } else {
+            continue;
+        }
+        lastGesture = notes[i].time;
+    }
+
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        SongNote note;
+        note.time = static_cast<float>(notes[i].time);
+        if (holdFor[i] > 0 && kind[i] == note_label::Touch) {
+            note.name = std::string(note_label::TouchLong);
+            note.duration = static_cast<float>(holdFor[i]);
+        } else {
+            note.name = std::string(kind[i]);
+        }
+        track.notes.push_back(std::move(note));
+    }
+    return track;
+}
+
+} // namespace
+
+const std::vector<DifficultyStyle>& audio_chart_styles() {
+    static const std::vector<DifficultyStyle> styles = {
+        {Difficulty::Easy, 2, 0.30, 0.40, 1.6, false, 0.5},
+        {Difficulty::Normal, 2, 0.20, 0.50, 2.6, false, 0.4},
+        {Difficulty::Hard, 4, 0.13, 0.70, 4.8, true, 0.35},
+        {Difficulty::Crazy, 4, 0.08, 1.00, 7.5, true, 0.3},
+    };
+    return styles;
+}
+
+SongNoteData write_audio_chart(const AudioFeatures& features, const BeatGrid& grid,
+                               const std::string& title) {
+    SongNoteData chart;
+    chart.header.BPM = static_cast<std::int32_t>(std::lround(grid.bpm()));
+    chart.header.name = title;
+    // Silence: far below the music's own typical level.
+    std::vector<float> levels(features.loudness.begin(), features.loudness.end());
+    const float silence = std::max(-70.0f, quantile(levels, 0.5) - 30.0f);
+    const auto& styles = audio_chart_styles();
+    const double crazyRate =
+        music_rate(snap(features, grid, styles.back().division, silence), features.seconds);
+    for (const DifficultyStyle& style : styles)
+        chart.tracks.push_back(write_track(features, grid, style, crazyRate, silence));
+    return chart;
+}
+
+std::vector<double> note_times(const SongNoteTrack& track) {
+    std::vector<double> times;
+    for (const SongNote& n : track.notes)
+        if (times.empty() || n.time - times.back() > 0.001) times.push_back(n.time);
+    return times;
+}
+
+double f_measure(const std::vector<double>& found, const std::vector<double>& reference,
+                 double tolerance) {
+    if (found.empty() || reference.empty()) return 0;
+    std::vector<std::tuple<double, std::size_t, std::size_t>> pairs;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        auto lo = std::lower_bound(reference.begin(), reference.end(), found[i] - tolerance);
+        for (auto it = lo; it != reference.end() && *it <= found[i] + tolerance; ++it)
+            pairs.emplace_back(std::fabs(*it - found[i]), i, std::size_t(it - reference.begin()));
+    }
+    std::sort(pairs.begin(), pairs.end());
+    std::vector<bool> usedFound(found.size()), usedRef(reference.size());
+    double matches = 0;
+    for (auto& [distance, i, j] : pairs) {
+        if (usedFound[i] || usedRef[j]) continue;
+        usedFound[i] = usedRef[j] = true;
+        matches += 1;
+    }
+    const double precision = matches / double(found.size());
+    const double recall = matches / double(reference.size());
+    return precision + recall > 0 ? 2 * precision * recall / (precision + recall) : 0;
+}
+
+} // namespace tapline::song_import
