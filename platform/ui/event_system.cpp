@@ -259,8 +259,10 @@ Status EventSystem::click(Object& element) {
     // lead to the same handler as the element itself.
     const Vec2 position = screen_point_of(element);
     const ScreenSize screen = m_engine.device().screen_size();
-    const std::string at = "(" + std::to_string(std::lround(position.x)) + ", " +
-                           std::to_string(std::lround(position.y)) + ")";
+    // Appended, not added to a literal: GCC 12 at -O3 warns falsely on "(" + std::string.
+    std::string at = "(";
+    at += std::to_string(std::lround(position.x)) + ", ";
+    at += std::to_string(std::lround(position.y)) + ")";
     if (position.x < 0 || position.y < 0 || position.x > static_cast<float>(screen.width) ||
         position.y > static_cast<float>(screen.height))
         return make_error(where, "it is off the screen (its centre is at " + at + ")");
