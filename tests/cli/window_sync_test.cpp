@@ -33,9 +33,10 @@ using namespace tapline::testing;
 
 namespace {
 
-// A wake-up this late would be heard: more than one of the device's buffers (512 frames at
-// 48 kHz are 11 ms) going by unfilled.
-constexpr double kStall = 0.02;
+// A wake-up about as late as one of the device's buffers lasts (512 frames at 48 kHz are 11 ms).
+// The game's own threads, busier than this one, are woken later still: on a machine at a load
+// of 24 on 15 cores this thread saw 19 ms while the game's sound jumped twice.
+constexpr double kStall = 0.01;
 
 // How late the scheduler wakes a thread that sleeps 5 ms at a time, from construction to stop().
 class SchedulerProbe {
