@@ -1,6 +1,6 @@
-# Included by the main build: builds the fuzz targets with clang as a project of their own (they
-# cannot share the main build's compiler) and runs each for a few seconds as a test, so that a
-# reader's regression fails the suite. Seeds and findings: see scripts/fuzz.
+# Included by the main build: builds the fuzz targets in a clang configuration of this same tree
+# (they cannot share the main build's compiler), and runs each for a few seconds as a test, so
+# that a reader's regression fails the suite. Seeds and findings: see scripts/fuzz.
 include(ExternalProject)
 find_program(TAPLINE_CLANGXX NAMES clang++ clang++-14)
 if(NOT TAPLINE_CLANGXX)
@@ -9,12 +9,23 @@ if(NOT TAPLINE_CLANGXX)
                       "-DTAPLINE_FUZZ=OFF")
 endif()
 
+# Only the fuzz targets and the libraries under them are built; make's own call shares the main
+# build's job count.
+if(CMAKE_GENERATOR MATCHES "Make")
+  set(fuzz_build $(MAKE) fuzz_targets)
+else()
+  set(fuzz_build ${CMAKE_COMMAND} --build <BINARY_DIR> --target fuzz_targets)
+endif()
+# Debug: the readers' assertions stay on while they are fuzzed.
 ExternalProject_Add(fuzz_targets
-  SOURCE_DIR ${PROJECT_SOURCE_DIR}/fuzz
-  BINARY_DIR ${PROJECT_BINARY_DIR}/fuzz
-  CMAKE_ARGS -DCMAKE_CXX_COMPILER=${TAPLINE_CLANGXX}
+  SOURCE_DIR ${PROJECT_SOURCE_DIR}
+  BINARY_DIR ${PROJECT_BINARY_DIR}/fuzz/build
+  CMAKE_ARGS -DCMAKE_CXX_COMPILER=${TAPLINE_CLANGXX} -DCMAKE_BUILD_TYPE=Debug
+    -DTAPLINE_FUZZ_TARGETS=ON -DTAPLINE_TESTS=OFF -DTAPLINE_BENCHMARKS=OFF
+    -DTAPLINE_FUZZ_OUTPUT_DIR=${PROJECT_BINARY_DIR}/fuzz
     -DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR}
-  # Its own make follows the game sources it compiles.
+  # Its own build follows the game sources it compiles.
+  BUILD_COMMAND ${fuzz_build}
   BUILD_ALWAYS ON
   INSTALL_COMMAND "")
 
