@@ -1,7 +1,7 @@
 // The browser build's figures, for the report (not a test): download sizes, page load
 // to the title and to the lobby drawn in headless chromium, and the busiest game frame's time
 // in the browser against the desktop's benchmark of the same chart.
-//   bash scripts/web bench [--loads N]
+//   bash scripts/web bench [--loads=N]
 // which builds what it needs first: build-web/ with bench.html (the web_bench target, built with
 // Debian's emscripten, whose modules are found through NODE_PATH) and, for the ratio,
 // build/bench/tapline_bench.
