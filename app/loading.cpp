@@ -1,5 +1,8 @@
 #include "app/loading.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "localisation/localizing_string_manager.h"
 #include "platform/engine.h"
 
@@ -13,12 +16,29 @@ void Loading::ShowLoading(LoadingMessageType loadingType) {
             LocalizingStringManager::Instance().SetLangValue(*text, warningMessage[index], false);
     }
     if (!overlay || overlay->object().active_self()) return;
+    if (platform::Text* progress = progressText.get()) progress->set_text("");
+    if (platform::RectTransform* fill = progressFill.get()) fill->set_anchor_max({0, 1});
     auto index = static_cast<std::size_t>(loadingType);
     engine().trace("overlay", {{"op", "show"},
                                {"message", index < warningMessage.size() ? warningMessage[index]
                                                                          : std::string()}});
     loadingFadeCoroutine.stop();
     loadingFadeCoroutine = start_sequence(FadeInLoading());
+}
+
+void Loading::SetProgress(std::uint64_t bytes, std::optional<std::uint64_t> total) {
+    char line[32];
+    int length = 0;
+    float fraction = 0;
+    if (total && *total > 0) {
+        fraction = std::min(1.0f, static_cast<float>(bytes) / static_cast<float>(*total));
+        length = std::snprintf(line, sizeof line, "%d %%", static_cast<int>(fraction * 100));
+    } else {
+        length = std::snprintf(line, sizeof line, "%.1f MB", static_cast<double>(bytes) / 1e6);
+    }
+    if (platform::Text* progress = progressText.get())
+        progress->set_text(std::string(line, static_cast<std::size_t>(std::max(0, length))));
+    if (platform::RectTransform* fill = progressFill.get()) fill->set_anchor_max({fraction, 1});
 }
 
 void Loading::HideLoading() {

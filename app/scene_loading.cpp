@@ -31,17 +31,36 @@ platform::Sequence SceneLoading::LoadingEnd(LoadingType type) {
     if (platform::Animator* done = Player(type)) done->object().set_active(false);
 }
 
+namespace {
+
+// Clear, the image still catches the pointer: the covered screen takes no input.
+void ShowCover(platform::Image& image, bool shown) {
+    platform::Color color = image.color();
+    color.a = shown ? 1.0f : 0.0f;
+    image.set_color(color);
+}
+
+} // namespace
+
 void SceneLoading_Dissolve::SetImageByScreenShot() {
+    if (platform::Image* shown = image.get()) ShowCover(*shown, false);
     start_sequence(RecordFrame());
 }
 
 void SceneLoading_Dissolve::EndLoading() {
     loadingTexture.reset();
-    if (platform::Image* shown = image.get()) shown->set_texture(nullptr);
+    if (platform::Image* shown = image.get()) {
+        shown->set_texture(nullptr);
+        ShowCover(*shown, false);
+    }
 }
 
 platform::Sequence SceneLoading_Dissolve::RecordFrame() {
     co_await EndOfFrame();
     loadingTexture = std::make_shared<platform::Texture>(engine().device().capture_screen());
-    if (platform::Image* shown = image.get()) shown->set_texture(loadingTexture);
+    platform::Image* shown = image.get();
+    if (!shown) co_return;
+    // Without a capture (nothing draws the screen) the plain cover stands in for it.
+    if (loadingTexture->width > 0 && loadingTexture->height > 0) shown->set_texture(loadingTexture);
+    ShowCover(*shown, true);
 }

@@ -23,7 +23,8 @@ private:
 };
 
 // The dissolve transition shows a capture of the old screen while it covers; its own animation
-// calls these at the start of its cover phase and after its uncover phase.
+// calls these at the start of its cover phase and after its uncover phase. Its image draws
+// nothing until the capture is on it, so that the capture is of the old screen, not the cover.
 class SceneLoading_Dissolve : public platform::Component {
 public:
     std::shared_ptr<platform::Texture> loadingTexture;
@@ -32,4 +33,9 @@ public:
     void SetImageByScreenShot();
     void EndLoading();
     platform::Sequence RecordFrame();
+
+protected:
+    // Its object is put away in the frame its uncover phase ends, before that phase's last
+    // event can fire: the capture goes with it.
+    void on_disable() override { EndLoading(); }
 };

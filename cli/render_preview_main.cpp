@@ -77,6 +77,13 @@ int main(int argc, char** argv) {
     platform::Engine engine(std::move(device), MakeEngineConfig(*common, dataFolder));
     platform::install_local_services(engine);
     if (auto started = StartApplication(engine); !started) return Fail(started.error().message, 1);
+    // The dissolve's picture of the old screen, drawn as the screen stands at the capture.
+    deviceRef.set_capture([&] {
+        (*context)->resize(screen.width, screen.height);
+        platform::RenderTarget target = platform::letterbox(screen, screen.width, screen.height);
+        (*renderer)->draw(engine, target);
+        return (*renderer)->read_pixels(target);
+    });
     platform::HeadlessRunner runner(engine, deviceRef, {});
     AddGameCommands(runner);
     AddServiceCommands(runner);

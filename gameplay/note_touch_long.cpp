@@ -33,6 +33,7 @@ void Note_TouchLong::OnNoteCreate() {
                       noteData.duration * GameBoardManager::Instance().boardSpeed - headHeight};
     if (BoardSprite* held = imageTouching.get())
         held->size = {body ? body->size.x : held->size.x, 0};
+    ShowConsumed(0, 0);
 }
 
 bool Note_TouchLong::CanControl() const {
@@ -72,10 +73,31 @@ void Note_TouchLong::NoteUpdate() {
         isClear = true;
         DestoryEffect();
     }
+    // Held, the head waits on the line as the note's moment passes it.
+    ShowConsumed(held->size.y, held->size.y);
+}
+
+// The rule measures the held part from the head; on the board the hold is used up at the line
+// instead: the body shrinks into the head. Only the pictures move.
+void Note_TouchLong::ShowConsumed(float used, float headAt) {
+    BoardSprite* head = imageNote.get();
+    BoardSprite* body = imageTouchLongLength.get();
+    float headHeight = head ? head->size.y : 0.0f;
+    if (head) head->object().set_local_position({0, headAt, 0});
+    if (!body) return;
+    platform::Object& bodyObject = body->object();
+    bodyObject.set_local_position({0, headAt + headHeight, 0});
+    float left = body->size.y > 0 ? std::max(0.0f, 1 - used / body->size.y) : 1.0f;
+    bodyObject.set_local_scale({1, left, 1});
 }
 
 Sequence Note_TouchLong::ClearCoroutine() {
     DetachFromBoard();
+    // The clear animation scales the note about its own point: put that where the head
+    // waits, so that what is left of the hold swells on the line instead of flying up.
+    float used = HeldHeight();
+    object().set_position(object().position() + platform::Vec3{0, used, 0});
+    ShowConsumed(used, 0);
     if (platform::Animator* animator = anim.get()) animator->set_trigger("Clear");
     // The release is judged by the unheld rest of the body: none left is Perfect.
     GameManager::Instance().ApplyJugment(

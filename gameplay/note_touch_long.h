@@ -34,6 +34,8 @@ protected:
 
 private:
     void LetGoOfEffect();
+    // The pictures with `used` of the body gone and the head `headAt` above the note's point.
+    void ShowConsumed(float used, float headAt);
     float BodyHeight() const;
     float HeldHeight() const;
 };

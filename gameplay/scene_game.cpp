@@ -21,9 +21,26 @@ void SceneGame::OnSceneHide() {
     ReplayModule::Of(engine()).GameLeft();
 }
 
-void SceneGame::OpenGameMenu() {
-    if (GameManager::Instance().isClearGame) return;
+bool SceneGame::IsGameMenuAvailable() {
+    GameManager& game = GameManager::Instance();
+    if (game.isClearGame) return false;
+    // Kept from the player's very first game. The count rises as a game starts, so a count of
+    // 1 before this scene's game has started means the first game is over: there the menu
+    // opens as in any later game, and the player can leave the difficulty choice.
     int played = PlayerDataManager::Instance().GetTotalPlayCount();
-    if (played == 0 || played == 1) return;
+    return played > 1 || (played == 1 && !game.isPlayingGame);
+}
+
+void SceneGame::update() {
+    SceneClass::update(); // the back key
+    if (!GameManager::HasInstance()) return;
+    platform::Object* button = GameManager::Instance().gameMenuButton.get();
+    if (!button) return;
+    if (const bool shown = IsGameMenuAvailable(); button->active_self() != shown)
+        button->set_active(shown);
+}
+
+void SceneGame::OpenGameMenu() {
+    if (!IsGameMenuAvailable()) return;
     PopupManager::Instance().Open(PopupType::PopupGameMenu, nullptr);
 }

@@ -7,7 +7,10 @@
 #include "gameplay/game_manager.h"
 #include "lobby/label_text.h"
 #include "localisation/localizing_string_manager.h"
+#include "platform/ui/rect_transform.h"
 #include "player/player_data_manager.h"
+#include "popups/lobby/popup_unlock_song.h"
+#include "popups/popup_manager.h"
 #include "popups/popup_warning.h"
 #include "services/admob_manager.h"
 
@@ -19,6 +22,8 @@ namespace {
 constexpr float kUnlockAnimationDelay = 0.5f; // seconds after a rewarded ad
 constexpr float kGameSceneWait = 1.0f;
 constexpr int kPlayInterstitialCredit = 2;
+constexpr int kTitleFontSize = 36;
+constexpr int kTitleMinFontSize = 22;
 
 void SetShown(Object* object, bool shown) {
     if (object && object->active_self() != shown) object->set_active(shown);
@@ -105,6 +110,11 @@ void LobbySongButton::SetSongName() {
     } else {
         SetLabelText(*label, songData->GetSongShowData());
     }
+    // A long title gets a smaller font rather than running into the favourite mark.
+    const platform::RectTransform* box = label->object().get_component<platform::RectTransform>();
+    if (box)
+        label->set_font_size(
+            FitFontSize(label->text(), box->size_delta().x, kTitleFontSize, kTitleMinFontSize));
 }
 
 void LobbySongButton::SetLPPanel() {
@@ -199,13 +209,18 @@ void LobbySongButton::UnlockSong() {
     if (player.IsSongUnlock(songData->id)) return;
     if (songData->unlockType == UnlockType::Jewel) {
         if (player.GetJewel() < songData->price) {
-            OpenWarning(WarningMessageType::Not_Enough_Jewel);
+            OpenNotEnoughJewel(songData->price - player.GetJewel());
             return;
         }
-        player.CollectSongUnlockPoint(songData->id, songData->price);
-        player.UseJewel(songData->price);
-        PlayUnlockAnimation();
-        SetPlayAndLockButton();
+        // Jewels are spent only once the player confirms.
+        auto* confirm = dynamic_cast<PopupUnlockSong*>(
+            PopupManager::Instance().Open(PopupType::PopupUnlockSong, nullptr));
+        if (!confirm) return;
+        const platform::Text* title = textSongName.get();
+        Handle<LobbySongButton> self(this);
+        SongData* song = songData;
+        confirm->SetData(title ? title->text() : songData->GetSongShowData(), songData->price,
+                         player.GetJewel(), [self, song] { UnlockSongByJewel(self, *song); });
         return;
     }
     Handle<LobbySongButton> self(this);
@@ -219,6 +234,22 @@ void LobbySongButton::UnlockSong() {
         // The row went away or shows another song now: the point still belongs to this song.
         PlayerDataManager::Instance().CollectSongUnlockPoint(songId, 1);
     });
+}
+
+void LobbySongButton::UnlockSongByJewel(Handle<LobbySongButton> row, SongData& song) {
+    PlayerDataManager& player = PlayerDataManager::Instance();
+    if (player.IsSongUnlock(song.id)) return;
+    // The balance may have changed while the question was open.
+    if (player.GetJewel() < song.price) {
+        OpenNotEnoughJewel(song.price - player.GetJewel());
+        return;
+    }
+    player.CollectSongUnlockPoint(song.id, song.price);
+    player.UseJewel(song.price);
+    LobbySongButton* shown = row.get();
+    if (!shown || shown->songData != &song) return;
+    shown->PlayUnlockAnimation();
+    shown->SetPlayAndLockButton();
 }
 
 void LobbySongButton::UnlockSongByAdsCallback() {

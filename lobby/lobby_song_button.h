@@ -68,6 +68,8 @@ private:
     // The lock badge's object, shown in place of the play button while the song is locked.
     platform::Object* LockObject() const;
     void SetSongName();
+    // The confirmed jewel unlock of `song`; `row` gets the animation if it still shows it.
+    static void UnlockSongByJewel(platform::Handle<LobbySongButton> row, SongData& song);
     void SetRanks(const SongUserData& record);
     void SetStars();
 };

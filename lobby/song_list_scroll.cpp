@@ -2,6 +2,7 @@
 
 #include "audio/sound_manager.h"
 #include "lobby/lobby_song_button.h"
+#include "localisation/localizing_string_manager.h"
 #include "player/player_data_manager.h"
 #include "songs/game_data_manager.h"
 
@@ -34,7 +35,7 @@ void SongListScroll::SetAllSongScroll() {
     songs.reserve(catalogue.size());
     for (const auto& song : catalogue)
         songs.push_back(song.get());
-    SetScroll(std::move(songs), lobbySongButtonPrefab, updateSoon, nullptr);
+    ShowTab(std::move(songs), updateSoon, nullptr);
 }
 
 void SongListScroll::SetFavoriteSongScroll() {
@@ -45,7 +46,17 @@ void SongListScroll::SetFavoriteSongScroll() {
     for (int id = 0; id < count; ++id)
         if (player.GetSongUserData(id).isFavorite)
             if (SongData* song = catalogue.GetSong(id)) favourites.push_back(song);
-    SetScroll(std::move(favourites), lobbySongButtonPrefab, nullptr, nullptr);
+    ShowTab(std::move(favourites), nullptr, "Lobby_Favorite_Empty");
+}
+
+void SongListScroll::ShowTab(std::vector<SongData*> songs, platform::TemplateRef trailing,
+                             const char* emptyHintKey) {
+    if (platform::Text* hint = emptyHint.get()) {
+        const bool shown = songs.empty() && emptyHintKey;
+        if (shown) LocalizingStringManager::Instance().SetLangValue(*hint, emptyHintKey, false);
+        if (hint->object().active_self() != shown) hint->object().set_active(shown);
+    }
+    SetScroll(std::move(songs), lobbySongButtonPrefab, trailing, nullptr);
 }
 
 LobbySongButton* SongListScroll::GetLobbySongButtonById(int id) const {

@@ -5,6 +5,7 @@
 #include "lobby/dynamic_scroll.h"
 #include "platform/sequence.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/graphics.h"
 #include "songs/song_data.h"
 
 class LobbySongButton;
@@ -16,6 +17,8 @@ public:
 
     platform::TemplateRef lobbySongButtonPrefab = nullptr; // the row template
     platform::TemplateRef updateSoon = nullptr; // after the last song of the all-songs tab
+    // A line over the list shown while a tab has no songs, telling the player how to fill it.
+    platform::Handle<platform::Text> emptyHint;
 
     // Bound to both tabs' value changes; only the tab that turned on acts.
     void SongTapChange(platform::Toggle& toggle);
@@ -23,6 +26,9 @@ public:
     void SetFavoriteSongScroll();
     // The row now showing data index `id`, or none when it lies outside the recycled window.
     LobbySongButton* GetLobbySongButtonById(int id) const;
+    // Shows `songs` as the tab's list; when there are none, the empty hint says `emptyHintKey`.
+    void ShowTab(std::vector<SongData*> songs, platform::TemplateRef trailing,
+                 const char* emptyHintKey);
     // Redraws every row two frames after the list is built, once the other lobby components
     // have caught up (the music playing, the unlock state).
     platform::Sequence RefreshFirst();

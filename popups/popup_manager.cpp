@@ -39,7 +39,12 @@ Popup* PopupManager::Open(PopupType type, std::function<void()> closeEvent) {
     if (popup->isPlayOpenSound) popup->PlayOpenSound();
     auto* rect = made->get_component<platform::RectTransform>();
     auto* templateRect = popupTemplate->prototype().get_component<platform::RectTransform>();
-    if (rect && templateRect) rect->set_size_delta(templateRect->size_delta());
+    if (rect && templateRect) {
+        rect->set_size_delta(templateRect->size_delta());
+        // A reused popup came back from the pool keeping its world position, which put it
+        // elsewhere than a new copy; every opening sits where the template places it.
+        rect->set_anchored_position(templateRect->anchored_position());
+    }
     if (!popup->canOverlapPopup && !openedPopupList.empty())
         if (Popup* below = openedPopupList.back().get()) below->object().set_active(false);
     openedPopupList.push_back(platform::Handle<Popup>(popup));

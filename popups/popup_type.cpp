@@ -3,7 +3,7 @@
 #include <array>
 
 namespace {
-constexpr std::array<std::string_view, 12> kNames = {"PopupNone",
+constexpr std::array<std::string_view, 13> kNames = {"PopupNone",
                                                      "PopupTest",
                                                      "PopupGameMenu",
                                                      "PopupLobbyMenu",
@@ -14,7 +14,8 @@ constexpr std::array<std::string_view, 12> kNames = {"PopupNone",
                                                      "PopupResumeCount",
                                                      "PopupGameResult",
                                                      "PopupShop",
-                                                     "PopupRateUs"};
+                                                     "PopupRateUs",
+                                                     "PopupUnlockSong"};
 }
 
 std::string PopupTypeName(PopupType type) {

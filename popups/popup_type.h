@@ -19,6 +19,8 @@ enum class PopupType : std::int32_t {
     PopupGameResult = 9,
     PopupShop = 10,
     PopupRateUs = 11,
+    // Asks before a song is bought with jewels.
+    PopupUnlockSong = 12,
 };
 
 std::string PopupTypeName(PopupType type);

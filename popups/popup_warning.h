@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/ui/controls.h"
 #include "platform/ui/graphics.h"
 #include "popups/popup.h"
 
@@ -25,13 +26,21 @@ public:
         "Popup_Warning_Fail_Download_Music", "Popup_Warning_Chart_Not_Playable",
         "Popup_Warning_Fail_Save_Progress"};
     platform::Handle<platform::Text> textWarning;
+    // Shown with a shortage of jewels only: takes the player to the shop's free jewels.
+    platform::Handle<platform::Button> buttonShop;
 
     void SetData(WarningMessageType warningType);
     // A message with a "{0}" in its text, filled with the text of `reasonKey`.
     void SetData(WarningMessageType warningType, const std::string& reasonKey);
+    // Not_Enough_Jewel with the jewels still missing, and the way to the shop.
+    void SetNotEnoughJewel(int missing);
+    // The shop button: this warning closes and the shop opens.
+    void GoToShop();
 };
 
 // Opens the warning popup with `warningType`; the usual way every Part reports a failure the
 // player must know of.
 PopupWarning* OpenWarning(WarningMessageType warningType);
 PopupWarning* OpenWarning(WarningMessageType warningType, const std::string& reasonKey);
+// The warning for a purchase `missing` jewels short.
+PopupWarning* OpenNotEnoughJewel(int missing);

@@ -69,7 +69,8 @@ Animator& BuildFade(Object& parent) {
 
 Animator& BuildDissolve(Object& parent) {
     Object& dissolve = kit::FullScreen(parent, "Dissolve");
-    auto& image = kit::AddImage(dissolve, {1, 1, 1, 1});
+    // Clear until the capture of the old screen is on it (SceneLoading_Dissolve).
+    auto& image = kit::AddImage(dissolve, {1, 1, 1, 0});
     auto& group = dissolve.add_component<CanvasGroup>();
     auto& owner = dissolve.add_component<SceneLoading_Dissolve>();
     owner.image = &image;
@@ -133,6 +134,14 @@ void BuildLoadingOverlay(Engine& engine, Object& managers) {
     loading.loadingUI = &overlay.add_component<CanvasGroup>();
     Object& text = kit::Element(overlay, "LoadingText", {0.5f, 0.5f}, {0, 0}, {640, 80});
     loading.loadingText = &kit::AddText(text, "", 36);
+    Object& bar = kit::Element(overlay, "ProgressBar", {0.5f, 0.5f}, {0, -70}, {420, 16});
+    kit::AddImage(bar, {1, 1, 1, 0.2f});
+    Object& fill = kit::FullScreen(bar, "Fill");
+    kit::AddImage(fill, {0.45f, 0.85f, 1, 1});
+    loading.progressFill = fill.get_component<platform::RectTransform>();
+    loading.progressFill->set_anchor_max({0, 1});
+    Object& progress = kit::Element(overlay, "ProgressText", {0.5f, 0.5f}, {0, -115}, {420, 50});
+    loading.progressText = &kit::AddText(progress, "", 30);
     overlay.set_active(false);
 }
 

@@ -121,8 +121,10 @@ void BuildGameOver(Object& root) {
     platform::Button& byJewel = kit::Button(root, "ButtonReviveJewel", {0.5f, 0.5f}, {0, 0},
                                             {420, 100}, "Popup_GameOver_Revive");
     byJewel.on_click.add(kit::Call(popup, &PopupGameOver::ReviveGameByJewel));
-    Object& price = kit::Element(byJewel.object(), "TextPriceJewel", {1, 0.5f}, {-50, 0}, {80, 60});
-    popup.textPriceJewel = &kit::AddText(price, "20", 34);
+    // The label moves left for the price, shown as the jewel counter shows jewels.
+    platform::rect_transform(*byJewel.object().find("Text")).set_anchor_max({0.64f, 1});
+    popup.textPriceJewel =
+        &kit::JewelAmount(byJewel.object(), "Price", {1, 0.5f}, {-80, 0}, {140, 56}, "20", 36);
     kit::Button(root, "ButtonReviveAd", {0.5f, 0.33f}, {0, 0}, {420, 100},
                 "Popup_GameOver_ReviveAd")
         .on_click.add(kit::Call(popup, &PopupGameOver::ReviveGameByAds));
@@ -225,12 +227,25 @@ void BuildTimingPanel(Object& parent, PopupGameResult& popup) {
     popup.timingPanel = &timing;
 }
 
+// Right of the rank stamp, opposite the timing panel: one line per judgement.
+void BuildJudgementCounts(Object& parent, PopupGameResult& popup) {
+    Object& panel = kit::Element(parent, "JudgementCounts", {0.83f, 0.69f}, {0, 0}, {184, 180});
+    constexpr std::array<const char*, 4> kNames = {"TextPerfect", "TextGreat", "TextGood",
+                                                   "TextMiss"};
+    for (std::size_t i = 0; i < kNames.size(); ++i) {
+        const float y = 0.875f - 0.25f * static_cast<float>(i);
+        popup.textJudgementCount[i] = &Label(panel, kNames[i], {0.5f, y}, {184, 40}, "", 26);
+    }
+}
+
 void BuildGameResult(Object& root) {
     Panel(root, {640, 1080});
     auto& popup = root.add_component<PopupGameResult>();
     ForbidOutsideClose(popup);
     Label(root, "TextTitle", {0.5f, 0.94f}, {560, 70}, "Popup_Result_Title", 48);
     popup.textSongTitle = &Label(root, "TextSongTitle", {0.5f, 0.87f}, {580, 60}, "", 34);
+    popup.textOutcome = &Label(root, "TextOutcome", {0.5f, 0.82f}, {580, 40}, "", 28);
+    BuildJudgementCounts(root, popup);
     BuildRankStamp(root, popup);
     popup.textScore = &Label(root, "TextScore", {0.5f, 0.5f}, {560, 90}, "", 72, "0");
     popup.textCombo = &Label(root, "TextCombo", {0.5f, 0.43f}, {560, 50}, "", 34);

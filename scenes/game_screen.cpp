@@ -1,5 +1,6 @@
 // The game screen's interface: the pause button, the score, the combo, the life gauges, the
-// judgement label and the warning flash, and the template of one difficulty button.
+// judgement label, the warning flash, the song's progress and its "Ready" cue, and the template
+// of one difficulty button.
 
 #include "scenes/game_screen.h"
 
@@ -11,6 +12,7 @@
 #include "gameplay/screen/combo_panel.h"
 #include "gameplay/screen/difficulty_button.h"
 #include "gameplay/screen/disappear_object.h"
+#include "gameplay/screen/game_cues.h"
 #include "gameplay/screen/judgement_text.h"
 #include "gameplay/screen/life_bar.h"
 #include "gameplay/screen/score_panel.h"
@@ -86,14 +88,30 @@ void BuildScore(Object& canvas) {
     score.textScore = &kit::AddText(text, "0", 56);
 }
 
+// The combo and the judgement label stand beside the lane, level with each other a little below
+// the middle: the notes fall through the lane unhidden, and both sit where the eye passes on
+// its way to the line. Measured from the screen's centre, so they follow the lane on any shape.
+constexpr float kBesideLane = 262;
+constexpr float kHudHeight = 0.4f;
+constexpr Vec2 kHudSize{180, 150};
+
+platform::Text& HudText(Object& parent, const std::string& name, Vec2 anchor, Vec2 size,
+                        const std::string& text, int fontSize) {
+    Object& object = kit::Element(parent, name, anchor, {0, 0}, size);
+    platform::Text& label = kit::AddText(object, text, fontSize);
+    label.set_raycast_target(false);
+    return label;
+}
+
 void BuildCombo(Object& canvas) {
-    Object& panel = kit::Element(canvas, "ComboPanel", {0.5f, 0.72f}, {0, 0}, {360, 160});
+    Object& panel =
+        kit::Element(canvas, "ComboPanel", {0.5f, kHudHeight}, {-kBesideLane, 0}, kHudSize);
     AddPop(panel, 1.25f, 0.2f);
     auto& combo = panel.add_component<ComboPanel>();
-    Object& count = kit::Element(panel, "TextComboCount", {0.5f, 0.6f}, {0, 0}, {360, 100});
-    combo.textComboCount = &kit::AddText(count, "0", 84);
-    Object& label = kit::Element(panel, "TextCombo", {0.5f, 0.12f}, {0, 0}, {360, 40});
-    kit::AddText(label, "COMBO", 30);
+    combo.textComboCount = &HudText(panel, "TextComboCount", {0.5f, 0.6f}, {180, 90}, "0", 72);
+    platform::Text& caption = HudText(panel, "TextCombo", {0.5f, 0.15f}, {180, 40}, "COMBO", 28);
+    caption.set_color({1, 1, 1, 0.75f});
+    caption.object().add_component<LocalizingText>().key = "Game_Combo";
 }
 
 platform::Slider& BuildGauge(Object& parent, const std::string& name, platform::Color color) {
@@ -126,19 +144,68 @@ void BuildLife(Object& canvas) {
     miss.set_active(false);
 }
 
+// Each label pops in, holds a moment and fades out: a judgement is news for an instant, and a
+// stale one would read as the latest.
+constexpr float kLabelPop = 0.12f;
+constexpr float kLabelHold = 0.45f;
+constexpr float kLabelLength = 0.7f;
+
 void BuildJudgementLabels(Object& canvas) {
-    Object& holder = kit::Element(canvas, "JudgementText", {0.5f, 0.55f}, {0, 0}, {480, 110});
+    Object& holder =
+        kit::Element(canvas, "JudgementText", {0.5f, kHudHeight}, {kBesideLane, 0}, kHudSize);
     auto& judgement = holder.add_component<JudgementText>();
     constexpr std::array<const char*, 4> kLabels = {"Perfect", "Great", "Good", "Miss"};
     constexpr std::array<platform::Color, 4> kColors = {
         {{1, 0.9f, 0.3f, 1}, {0.4f, 0.85f, 1, 1}, {0.6f, 1, 0.6f, 1}, {1, 0.35f, 0.35f, 1}}};
     for (std::size_t i = 0; i < kLabels.size(); ++i) {
         Object& label = kit::FullScreen(holder, kLabels[i]);
-        kit::AddText(label, kLabels[i], 72).set_color(kColors[i]);
-        AddPop(label, 1.3f, 0.15f);
+        platform::Text& text = kit::AddText(label, kLabels[i], 48);
+        text.set_color(kColors[i]);
+        text.set_raycast_target(false);
+        auto& group = label.add_component<platform::CanvasGroup>();
+        group.set_blocks_raycasts(false);
+        auto& animator = label.add_component<Animator>();
+        (void)animator.add_state(
+            {.name = "Show",
+             .length = kLabelLength,
+             .tracks = {ScaleTrack(label, 1.3f, 1, kLabelPop),
+                        AlphaTrack(group, {{0, 1}, {kLabelHold, 1}, {kLabelLength, 0}})}});
         label.set_active(false);
         judgement.judgementEffects[i] = &label;
     }
+}
+
+// "Ready" in the lane while the board is still empty, breathing so that it reads as waiting.
+void BuildReadyCue(Object& canvas) {
+    Object& holder = kit::Element(canvas, "ReadyCue", {0.5f, 0.5f}, {0, 0}, {480, 120});
+    auto& ready = holder.add_component<ReadyCue>();
+    Object& cue = kit::FullScreen(holder, "TextReady");
+    kit::AddText(cue, "", 64).set_raycast_target(false);
+    cue.add_component<LocalizingText>().key = "Game_Ready";
+    auto& group = cue.add_component<platform::CanvasGroup>();
+    group.set_blocks_raycasts(false);
+    auto& animator = cue.add_component<Animator>();
+    (void)animator.add_state({.name = "Breathe",
+                              .length = 1.2f,
+                              .loop = platform::Looping::Yes,
+                              .tracks = {AlphaTrack(group, {{0, 1}, {0.6f, 0.45f}, {1.2f, 1}})}});
+    cue.set_active(false);
+    ready.cue = &cue;
+}
+
+// A thin strip along the top edge that fills as the chart goes by.
+void BuildSongProgress(Object& canvas) {
+    Object& bar = kit::Element(canvas, "SongProgress", {0.5f, 1}, {0, -6}, {0, 12});
+    platform::rect_transform(bar).set_anchors({0, 1}, {1, 1});
+    kit::AddImage(bar, {1, 1, 1, 0.15f}).set_raycast_target(false);
+    auto& progress = bar.add_component<SongProgressBar>();
+    Object& fill = kit::FullScreen(bar, "Fill");
+    platform::Image& image = kit::AddImage(fill, {0.55f, 0.85f, 1, 0.95f});
+    image.set_raycast_target(false);
+    image.set_type(platform::ImageType::Filled);
+    image.set_fill_method(platform::FillMethod::Horizontal);
+    image.set_fill_amount(0);
+    progress.fill = &image;
 }
 
 void BuildDangerFlash(Object& canvas) {
@@ -204,6 +271,8 @@ void BuildGameScreen(platform::Engine& engine, Object& canvas) {
     BuildDangerFlash(canvas);
     BuildLife(canvas);
     BuildScore(canvas);
+    BuildSongProgress(canvas);
+    BuildReadyCue(canvas);
     BuildCombo(canvas);
     BuildJudgementLabels(canvas);
     BuildMenuButton(engine, canvas);

@@ -10,6 +10,7 @@
 //   LifeBar             (LifeBar)       GameManager.lifeBar
 //   JudgementText       (JudgementText) GameManager.judgementText
 //   DangerousEffect     (Animator)      GameManager.dangerusAnimation
+//   SongProgress        (SongProgressBar), ReadyCue (ReadyCue): they read the game themselves
 // and registers the template "DifficultyButton" (a DifficultyButton on a world object with a
 // pointer collider, GameManager.difficultyButtonPrefab) with its start effect
 // "DifficultyStartEffect".

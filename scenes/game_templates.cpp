@@ -101,10 +101,12 @@ void BuildHold(Object& root) {
     body.set_local_position({0, kHoldHeadHeight, 0});
     hold.imageTouchLongLength = &AddSprite(body, "note_hold_body", {0.4f, 0.9f, 1, 0.5f},
                                            {kNoteWidth - 0.4f, 0}, {0.5f, 0});
+    // The held part is what the line has used up (the hold shrinks into the line as it is
+    // held): it measures, it is not drawn.
     Object& held = engine.create_object("ImageTouching", &root);
     held.set_local_position({0, kHoldHeadHeight, 0});
     hold.imageTouching =
-        &AddSprite(held, "note_hold_touching", {1, 1, 1, 0.8f}, {kNoteWidth - 0.4f, 0}, {0.5f, 0});
+        &AddSprite(held, "note_hold_touching", {1, 1, 1, 0}, {kNoteWidth - 0.4f, 0}, {0.5f, 0});
 }
 
 } // namespace

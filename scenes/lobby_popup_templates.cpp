@@ -6,6 +6,7 @@
 //   PopupRateUs/ButtonRate, PopupRateUs/ButtonClose
 //   PopupShop/ButtonFreeJewel, PopupShop/ButtonClose
 //   PopupLobbyMenu/ButtonSyncRhythm, PopupLobbyMenu/ButtonQuit, PopupLobbyMenu/ButtonClose
+//   PopupUnlockSong/ButtonConfirm, PopupUnlockSong/ButtonClose
 
 #include "scenes/lobby_popup_templates.h"
 
@@ -14,6 +15,7 @@
 #include "popups/lobby/popup_rate_us.h"
 #include "popups/lobby/popup_shop.h"
 #include "popups/lobby/popup_tutorial_blocker.h"
+#include "popups/lobby/popup_unlock_song.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
 
@@ -79,12 +81,18 @@ void BuildTutorialBlocker(Object& root) {
         kit::Call<Popup>(popup, &Popup::OnPopupClose));
     popup.checker = checker.get_component<platform::RectTransform>();
 
-    // After the checker, so that its shades do not dim the message.
-    Object& message = kit::Element(root, "Message", {0.5f, 0.6f}, {0, 0}, {640, 110});
-    kit::AddImage(message, {0, 0, 0, 0.7f}, "tutorial_message").set_raycast_target(false);
-    Object& text = kit::FullScreen(message, "Text");
-    kit::AddText(text, "", 34);
+    // After the shades, so that they do not dim it: the callout pointing at the checker, which
+    // SetData places.
+    Object& tip = kit::Element(checker, "CalloutTip", {0.5f, 0.5f}, {0, 0}, {34, 34});
+    tip.set_local_rotation(45);
+    kit::AddImage(tip, {0.8f, 0.83f, 0.95f, 1}).set_raycast_target(false);
+    popup.calloutTip = tip.get_component<platform::RectTransform>();
+    Object& message = kit::Element(checker, "Message", {0.5f, 0.5f}, {0, 0}, {560, 100});
+    kit::AddImage(message, {0.16f, 0.18f, 0.3f, 1}, "tutorial_message").set_raycast_target(false);
+    Object& text = kit::Element(message, "Text", {0.5f, 0.5f}, {0, 0}, {530, 90});
+    kit::AddText(text, "", 30);
     text.add_component<LocalizingText>().key = "Popup_TutorialBlocker_Message";
+    popup.callout = message.get_component<platform::RectTransform>();
 }
 
 void BuildRateUs(Object& root) {
@@ -101,6 +109,9 @@ void BuildShop(Object& root) {
     Panel(root, {600, 480});
     auto& popup = root.add_component<PopupShop>();
     Title(root, "Title", 0.85f, {540, 70}, 44, "Popup_Shop_Title");
+    // What one video gives.
+    kit::JewelAmount(root, "Reward", {0.5f, 0.7f}, {0, 0}, {140, 56},
+                     "+" + std::to_string(PopupShop::kRewardJewels), 36);
     kit::Button(root, "ButtonFreeJewel", {0.5f, 0.52f}, {0, 0}, {480, 120}, "Popup_Shop_FreeJewel")
         .on_click.add(kit::Call(popup, &PopupShop::ShowRewardAd));
     CloseButton(root, popup, 0.14f);
@@ -117,6 +128,22 @@ void BuildLobbyMenu(Object& root) {
     CloseButton(root, popup, 0.13f);
 }
 
+void BuildUnlockSong(Object& root) {
+    Panel(root, {600, 560});
+    auto& popup = root.add_component<PopupUnlockSong>();
+    Title(root, "Title", 0.87f, {540, 70}, 40, "Popup_UnlockSong_Title");
+    Object& title = kit::Element(root, "TextSongTitle", {0.5f, 0.72f}, {0, 0}, {540, 60});
+    popup.textSongTitle = &kit::AddText(title, "", 36);
+    // The price as the jewel counter shows jewels.
+    popup.textPrice = &kit::JewelAmount(root, "Price", {0.5f, 0.57f}, {0, 0}, {200, 64}, "", 44);
+    Object& balance = kit::Element(root, "TextBalance", {0.5f, 0.44f}, {0, 0}, {540, 50});
+    popup.textBalance = &kit::AddText(balance, "", 28);
+    kit::Button(root, "ButtonConfirm", {0.5f, 0.28f}, {0, 0}, {320, 90}, "Popup_UnlockSong_Confirm")
+        .on_click.add(kit::Call(popup, &PopupUnlockSong::Confirm));
+    kit::Button(root, "ButtonClose", {0.5f, 0.1f}, {0, 0}, {240, 74}, "Common_Cancel")
+        .on_click.add(kit::Call<Popup>(popup, &Popup::OnPopupClose));
+}
+
 } // namespace
 
 void RegisterLobbyPopups(PopupTemplates& popups) {
@@ -124,4 +151,5 @@ void RegisterLobbyPopups(PopupTemplates& popups) {
     popups.Add(PopupType::PopupRateUs, "PopupRateUs", BuildRateUs);
     popups.Add(PopupType::PopupShop, "PopupShop", BuildShop);
     popups.Add(PopupType::PopupLobbyMenu, "PopupLobbyMenu", BuildLobbyMenu);
+    popups.Add(PopupType::PopupUnlockSong, "PopupUnlockSong", BuildUnlockSong);
 }

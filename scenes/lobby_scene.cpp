@@ -125,7 +125,8 @@ void BuildSongRow(Object& root) {
     row.textSongIndex = &Label(root, "TextSongIndex", {0, 1}, {28, -22}, {50, 36}, 26);
 
     // Title, stars, best score and rank badges in the middle.
-    row.textSongName = &Label(root, "TextSongName", {0, 0.5f}, {370, 45}, {400, 52}, 36,
+    // Up to the favourite mark's left edge; the row fits a long title's font to it.
+    row.textSongName = &Label(root, "TextSongName", {0, 0.5f}, {315, 45}, {290, 56}, 36,
                               platform::TextAlignment::MiddleLeft);
     Object& tier = kit::Element(root, "Tier", {0, 0.5f}, {280, 0}, {200, 30});
     for (int k = 1; k <= kStarCount; ++k)
@@ -134,7 +135,7 @@ void BuildSongRow(Object& root) {
                       {1, 0.85f, 0.3f, 1}, "star")
             .set_raycast_target(false);
     row.tierparent = &tier;
-    row.textBestScore = &Label(root, "TextBestScore", {0, 0.5f}, {290, -50}, {220, 36}, 28,
+    row.textBestScore = &Label(root, "TextBestScore", {0, 0.5f}, {310, -50}, {220, 36}, 28,
                                platform::TextAlignment::MiddleLeft);
     Object& ranks = kit::Element(root, "Ranks", {0, 0.5f}, {490, -50}, {180, 40});
     for (int i = 0; i < kRankBadgeCount; ++i) {
@@ -146,7 +147,8 @@ void BuildSongRow(Object& root) {
     }
     row.rankSprite = {"rank_f", "rank_c", "rank_b", "rank_a", "rank_s"};
 
-    Object& tagNew = kit::Element(root, "TagNew", {0, 1}, {215, -22}, {70, 30});
+    // A sticker on the record panel's lower corner, clear of the title and the score.
+    Object& tagNew = kit::Element(root, "TagNew", {0, 0}, {140, 32}, {70, 30});
     kit::AddImage(tagNew, {0.9f, 0.25f, 0.3f, 1}, "tag_new").set_raycast_target(false);
     Localise(kit::AddText(kit::FullScreen(tagNew, "Text"), "", 22), "Lobby_New");
     row.tagNew = &tagNew;
@@ -241,6 +243,9 @@ SongListScroll& BuildSongList(Engine& engine, Object& panel) {
     list.padding_bottom = 12;
     list.lobbySongButtonPrefab = *engine.find_template(kRowTemplate);
     list.updateSoon = *engine.find_template(kUpdateSoonTemplate);
+    Object& hint = kit::Element(view, "EmptyHint", {0.5f, 1}, {0, -160}, {640, 200});
+    list.emptyHint = &kit::AddText(hint, "", 34);
+    hint.set_active(false);
     return list;
 }
 
@@ -282,7 +287,12 @@ void BuildLobbyScene(Engine& engine) {
         canvas.get_component<DynamicCanvasScaler>();
 
     platform::Button& freeJewel =
-        kit::Button(panel, "ButtonFreeJewel", {0, 1}, {150, -70}, {260, 90}, "Lobby_FreeJewel");
+        kit::Button(panel, "ButtonFreeJewel", {0, 1}, {180, -70}, {320, 90}, "Lobby_FreeJewel");
+    // The label on the left, what the video gives on the right.
+    platform::rect_transform(*freeJewel.object().find("Text")).set_anchor_max({0.66f, 1});
+    freeJewel.object().find("Text")->get_component<platform::Text>()->set_font_size(32);
+    kit::JewelAmount(freeJewel.object(), "Reward", {1, 0.5f}, {-60, 0}, {110, 50},
+                     "+" + std::to_string(LobbyManager::kRewardAdJewels), 30);
     freeJewel.on_click.add(kit::Call(manager, &LobbyManager::ShowLobbyRewardAd));
     manager.rewardAdsButton = &freeJewel.object();
 

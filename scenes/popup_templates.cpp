@@ -28,6 +28,12 @@ void BuildPopupWarning(Object& root) {
     popup.textWarning = &kit::AddText(message, "", 34);
     kit::Button(root, "ButtonClose", {0.5f, 0.18f}, {0, 0}, {240, 90}, "Common_OK")
         .on_click.add(kit::Call<Popup>(popup, &Popup::OnPopupClose));
+    // Beside OK when jewels are short; OK moves aside for it.
+    platform::Button& shop = kit::Button(root, "ButtonShop", {0.5f, 0.18f}, {0, 0}, {240, 90},
+                                         "Popup_Warning_GetJewels");
+    shop.on_click.add(kit::Call(popup, &PopupWarning::GoToShop));
+    shop.object().set_active(false);
+    popup.buttonShop = &shop;
 }
 
 } // namespace

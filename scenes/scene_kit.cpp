@@ -64,4 +64,18 @@ platform::Button& Button(Object& parent, const std::string& name, Vec2 anchor, V
     return button;
 }
 
+platform::Text& JewelAmount(Object& parent, const std::string& name, Vec2 anchor, Vec2 position,
+                            Vec2 size, const std::string& amount, int fontSize) {
+    Object& row = Element(parent, name, anchor, position, size);
+    const float icon = size.y * 0.8f;
+    AddImage(Element(row, "JewelIcon", {0, 0.5f}, {size.y / 2, 0}, {icon, icon}),
+             {0.45f, 0.85f, 1, 1}, "jewel")
+        .set_raycast_target(false);
+    Object& text = Element(row, "TextAmount", {0, 0.5f}, {0, 0}, {size.x - size.y, size.y});
+    RectTransform& rect = platform::rect_transform(text);
+    rect.set_pivot({0, 0.5f});
+    rect.set_anchored_position({size.y, 0});
+    return AddText(text, amount, fontSize, platform::TextAlignment::MiddleLeft);
+}
+
 } // namespace kit

@@ -32,6 +32,11 @@ platform::Text& AddText(Object& object, const std::string& text, int fontSize,
 platform::Button& Button(Object& parent, const std::string& name, Vec2 anchor, Vec2 position,
                          Vec2 size, const std::string& key, const std::string& label = "");
 
+// A jewel amount as the counter shows it: the jewel picture, then `amount` on its right, in an
+// element of `size` (the picture takes its height). Answers the amount's label.
+platform::Text& JewelAmount(Object& parent, const std::string& name, Vec2 anchor, Vec2 position,
+                            Vec2 size, const std::string& amount, int fontSize);
+
 // A click handler calling `method` on `target` while it is alive.
 template <class T>
 std::function<void()> Call(T& target, void (T::*method)()) {

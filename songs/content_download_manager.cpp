@@ -180,5 +180,7 @@ void ContentDownloadManager::update() {
             {"song", name}, {"op", "progress"}, {"bytes", progress->bytes}};
         if (progress->total) fields["total"] = *progress->total;
         engine().trace("download", fields);
+        if (Loading::HasInstance())
+            Loading::Instance().SetProgress(progress->bytes, progress->total);
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The headless backend's device: a fixed screen, a chosen language, nothing drawn (screen
-// captures are empty), addresses and quits recorded, trace events kept and optionally written
-// as JSON lines. Deterministic: nothing here reads the wall clock.
+// captures are empty, unless a host that draws gives them), addresses and quits recorded,
+// trace events kept and optionally written as JSON lines. Deterministic: nothing here reads
+// the wall clock.
 
 #include <functional>
 #include <ostream>
@@ -28,7 +29,9 @@ public:
     std::string language() const override { return m_language; }
     void open_url(const std::string& address) override { m_opened.push_back(address); }
     void request_quit() override { m_quit_requested = true; }
-    Texture capture_screen() override { return Texture{}; }
+    Texture capture_screen() override { return m_capture ? m_capture() : Texture{}; }
+    // A host that draws the headless engine (an offscreen renderer) captures its picture here.
+    void set_capture(std::function<Texture()> capture) { m_capture = std::move(capture); }
     void trace(std::uint64_t frame, std::string_view event,
                const nlohmann::ordered_json& fields) override;
 
@@ -52,6 +55,7 @@ private:
     std::ostream* m_out = nullptr;
     bool m_keep = true;
     std::vector<TraceLine> m_lines;
+    std::function<Texture()> m_capture;
 };
 
 } // namespace platform

@@ -1,5 +1,8 @@
 #include "platform/local/ad_panel.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/rect_transform.h"
@@ -30,6 +33,25 @@ Text& label(Object& object, const std::string& text, int size) {
     return label;
 }
 
+// The panel's texts, Korean on a Korean device and English on any other.
+struct PanelTexts {
+    const char* title;
+    const char* close;
+    const char* interstitial;
+    const char* rewarded_video;
+    const char* closes_in; // printf formats of the seconds left
+    const char* reward_in;
+};
+
+constexpr PanelTexts kEnglish{"Advertisement",  "Close",           "Interstitial",
+                              "Rewarded video", "Closes in %ld s", "Reward in %ld s"};
+constexpr PanelTexts kKorean{"광고",        "닫기",          "전면 광고",
+                             "보상형 영상", "%ld초 후 닫힘", "%ld초 후 보상"};
+
+const PanelTexts& texts_for(Engine& engine) {
+    return engine.device().language() == "ko" ? kKorean : kEnglish;
+}
+
 } // namespace
 
 AdPanel::~AdPanel() {
@@ -53,7 +75,8 @@ void AdPanel::build() {
     full.set_size_delta({0, 0});
     backdrop.add_component<Image>().set_color({0.04f, 0.05f, 0.08f, 1});
 
-    label(element(root, "Title", {0.5f, 0.72f}, {640, 80}), "Advertisement", 56);
+    const PanelTexts& texts = texts_for(m_engine);
+    label(element(root, "Title", {0.5f, 0.72f}, {640, 80}), texts.title, 56);
     m_kind = Handle<Text>(label(element(root, "Kind", {0.5f, 0.63f}, {640, 60}), "", 36));
     m_status = Handle<Text>(label(element(root, "Status", {0.5f, 0.55f}, {640, 60}), "", 32));
 
@@ -71,20 +94,32 @@ void AdPanel::build() {
     RectTransform& fill = rect_transform(text);
     fill.set_anchors({0, 0}, {1, 1});
     fill.set_size_delta({0, 0});
-    label(text, "Close", 40);
+    label(text, texts.close, 40);
     m_root = Handle<Object>(root);
 }
 
-void AdPanel::show(const std::string& kind, std::function<void()> on_close) {
+void AdPanel::show(Kind kind, std::function<void()> on_close) {
     if (!m_root) build();
     *m_on_close = std::move(on_close);
-    if (Text* text = m_kind.get()) text->set_text(kind);
-    set_status("");
+    m_shown = kind;
+    const PanelTexts& texts = texts_for(m_engine);
+    if (Text* text = m_kind.get())
+        text->set_text(kind == Kind::Interstitial ? texts.interstitial : texts.rewarded_video);
+    m_seconds_left = -1;
+    if (Text* status = m_status.get()) status->set_text("");
     m_root->set_active(true);
 }
 
-void AdPanel::set_status(const std::string& text) {
-    if (Text* status = m_status.get()) status->set_text(text);
+void AdPanel::set_seconds_left(long seconds) {
+    if (seconds == m_seconds_left) return;
+    m_seconds_left = seconds;
+    const PanelTexts& texts = texts_for(m_engine);
+    char line[64];
+    const int length =
+        std::snprintf(line, sizeof line,
+                      m_shown == Kind::Interstitial ? texts.closes_in : texts.reward_in, seconds);
+    if (Text* status = m_status.get())
+        status->set_text(std::string(line, static_cast<std::size_t>(std::max(0, length))));
 }
 
 void AdPanel::hide() {

@@ -3,8 +3,9 @@
 // in the persistent scene ("AdPanel", above every other canvas), so every backend draws it and
 // the pointer reaches it as any other UI, headless `click` included. It covers the whole screen,
 // says which kind of ad it stands for and how long it has left, and has a close button
-// ("AdPanel/ButtonClose"). Left out: the pictures and sounds of a real ad, clicks through to an
-// advertiser.
+// ("AdPanel/ButtonClose"). Its texts are in the device's language, as a real ad's would be:
+// Korean on a Korean device, English elsewhere. Left out: the pictures and sounds of a real ad,
+// clicks through to an advertiser.
 
 #include <functional>
 #include <memory>
@@ -27,10 +28,12 @@ public:
     AdPanel(const AdPanel&) = delete;
     AdPanel& operator=(const AdPanel&) = delete;
 
+    enum class Kind { Interstitial, RewardedVideo };
+
     // Covers the screen; `on_close` runs when the player presses the close button.
-    void show(const std::string& kind, std::function<void()> on_close);
+    void show(Kind kind, std::function<void()> on_close);
     // The line under the kind: "Reward in 3 s", "Closes in 3 s", ...
-    void set_status(const std::string& text);
+    void set_seconds_left(long seconds);
     void hide();
     bool shown() const;
 
@@ -41,6 +44,8 @@ private:
     Handle<Object> m_root;
     Handle<Text> m_kind;
     Handle<Text> m_status;
+    Kind m_shown = Kind::Interstitial;
+    long m_seconds_left = -1;
     // Shared with the button, which may outlive this panel until the engine removes it.
     std::shared_ptr<std::function<void()>> m_on_close = std::make_shared<std::function<void()>>();
 };

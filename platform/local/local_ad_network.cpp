@@ -11,6 +11,9 @@
 
 #include "platform/local/ad_panel.h"
 #include "platform/threads.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphics.h"
+#include "platform/ui/rect_transform.h"
 
 namespace platform {
 
@@ -179,11 +182,9 @@ public:
 
     // A full-screen ad covers the application, paused if the game asked for that, until
     // end_full_screen(); `close` is what the panel's close button (or the back key) does.
-    void begin_full_screen(const std::string& kind, const std::string& ends, double length,
-                           std::function<void()> close) {
+    void begin_full_screen(AdPanel::Kind kind, double length, std::function<void()> close) {
         m_panel.show(kind, close);
         m_close = std::move(close);
-        m_ends = ends;
         m_end_time = now() + length;
         m_covering = true;
         if (pause == FullScreenPause::Pause) m_engine.set_paused(true);
@@ -210,7 +211,7 @@ public:
         }
         if (m_covering) {
             const auto left = static_cast<long>(std::ceil(std::max(0.0, m_end_time - now) - 1e-6));
-            m_panel.set_status(m_ends + " in " + std::to_string(left) + " s");
+            m_panel.set_seconds_left(left);
         }
         // A job may schedule another one due at once; it runs in this same pump.
         while (true) {
@@ -241,7 +242,6 @@ private:
     AdPanel m_panel;
     bool m_covering = false;
     std::function<void()> m_close;
-    std::string m_ends;
     double m_end_time = 0;
     EventThread m_events; // last: stopped first, before the jobs and the units they hold
 };
@@ -250,11 +250,61 @@ namespace {
 
 using State = LocalAdNetwork::State;
 
+// Where a real banner would be drawn, a plain strip of its size: the screen shows the room
+// the game gives it. A canvas of screen pixels (no scaler), under the full-screen ad panel;
+// it takes no touches, since the local banner has nothing to click through to.
+class BannerStrip {
+public:
+    static constexpr const char* kName = "BannerStandIn";
+    static constexpr int kSortOrder = AdPanel::kSortOrder - 1;
+
+    BannerStrip(Engine& engine, AdPosition position) : m_engine(engine), m_position(position) {}
+    ~BannerStrip() {
+        if (Object* root = m_root.get()) root->destroy();
+    }
+    BannerStrip(const BannerStrip&) = delete;
+    BannerStrip& operator=(const BannerStrip&) = delete;
+
+    void show(float height) {
+        if (!m_root) build();
+        const float edge = m_position == AdPosition::Top ? 1.0f : 0.0f;
+        RectTransform& rect = *m_strip->get_component<RectTransform>();
+        rect.set_anchors({0, edge}, {1, edge});
+        rect.set_pivot({0.5f, edge});
+        rect.set_size_delta({0, height});
+        rect.set_anchored_position({0, 0});
+        m_root->set_active(true);
+    }
+    void hide() {
+        if (Object* root = m_root.get()) root->set_active(false);
+    }
+
+private:
+    void build() {
+        Object& root = m_engine.create_persistent_object(kName);
+        rect_transform(root);
+        root.add_component<Canvas>().set_sort_order(kSortOrder);
+        Object& strip = m_engine.create_object("Strip", &root);
+        rect_transform(strip);
+        auto& image = strip.add_component<Image>();
+        image.set_color({0.16f, 0.17f, 0.2f, 1});
+        image.set_raycast_target(false);
+        m_root = Handle<Object>(root);
+        m_strip = Handle<Object>(strip);
+    }
+
+    Engine& m_engine;
+    AdPosition m_position;
+    Handle<Object> m_root;
+    Handle<Object> m_strip;
+};
+
 class LocalBanner final : public BannerView {
 public:
-    LocalBanner(std::shared_ptr<State> state, const std::string& unit_id)
+    LocalBanner(std::shared_ptr<State> state, const std::string& unit_id, AdPosition position)
         : m_state(std::move(state)), m_unit(std::make_shared<BannerUnit>("banner", unit_id)),
-          m_height(smart_banner_height(m_state->engine().device().screen_size())) {}
+          m_height(smart_banner_height(m_state->engine().device().screen_size())),
+          m_strip(m_state->engine(), position) {}
     ~LocalBanner() override {
         m_unit->alive = false;
         m_unit->handlers.detach();
@@ -278,14 +328,21 @@ public:
         });
     }
 
-    void show() override { m_state->trace("banner", "show"); }
-    void hide() override { m_state->trace("banner", "hide"); }
+    void show() override {
+        m_state->trace("banner", "show");
+        m_strip.show(m_height);
+    }
+    void hide() override {
+        m_state->trace("banner", "hide");
+        m_strip.hide();
+    }
     float height_in_pixels() const override { return m_height; }
 
 private:
     std::shared_ptr<State> m_state;
     std::shared_ptr<BannerUnit> m_unit;
     float m_height;
+    BannerStrip m_strip;
 };
 
 class LocalInterstitial final : public InterstitialAd {
@@ -349,7 +406,7 @@ public:
             });
         };
         const double length = m_state->settings().adShowLength;
-        m_state->begin_full_screen("Interstitial", "Closes", length, close);
+        m_state->begin_full_screen(AdPanel::Kind::Interstitial, length, close);
         m_state->schedule(length, close);
     }
 
@@ -427,7 +484,7 @@ public:
             });
         };
         const double length = m_state->settings().adShowLength;
-        m_state->begin_full_screen("Rewarded video", "Reward", length, [end] { end(false); });
+        m_state->begin_full_screen(AdPanel::Kind::RewardedVideo, length, [end] { end(false); });
         m_state->schedule(length, [end] { end(true); });
     }
 
@@ -455,8 +512,8 @@ void LocalAdNetwork::initialize(const std::string& app_id) {
 }
 
 std::unique_ptr<BannerView> LocalAdNetwork::create_banner(const std::string& unit_id, BannerSize,
-                                                          AdPosition) {
-    return std::make_unique<LocalBanner>(m_state, unit_id);
+                                                          AdPosition position) {
+    return std::make_unique<LocalBanner>(m_state, unit_id, position);
 }
 
 std::unique_ptr<InterstitialAd> LocalAdNetwork::create_interstitial(const std::string& unit_id) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/glyph_cache.h"
+
 namespace platform::render {
 
 namespace {
@@ -34,10 +36,15 @@ void main() {
 )";
 
 // Pictures: the premultiplied texel times the premultiplied colour. Glyphs: the distance field
-// cut at its outline (0.5) with a soft edge one screen pixel wide.
+// cut at its outline (0.5) with a soft edge one screen pixel wide. Small text is cut a little
+// outside its outline, as print darkens stems at small sizes: a stroke thinner than a pixel
+// that falls between two rows of pixels would otherwise fade to two faint rows.
+static_assert(GlyphCache::kPadding == 6, "the glyph shader's kFieldStep is for a padding of 6");
 constexpr const char* kFragmentShader = R"(#version 300 es
 precision mediump float;
 uniform sampler2D u_texture;
+// The glyph field rises 128 of its 255 levels over the glyph's padding of 6 texels.
+const float kFieldStep = 128.0 / 6.0 / 255.0;
 in vec2 v_uv;
 in vec4 v_color;
 flat in float v_distance;
@@ -46,8 +53,14 @@ void main() {
     vec4 texel = texture(u_texture, v_uv);
     if (v_distance > 0.5) {
         float d = texel.a;
-        float edge = max(fwidth(d) * 0.75, 1.0 / 255.0);
-        o_color = v_color * smoothstep(0.5 - edge, 0.5 + edge, d);
+        // The field's change over one screen pixel, from the texels a pixel spans (the
+        // field's own slope would jump at a glyph's edge, beside the next glyph in the
+        // atlas): the outline is (d - 0.5) / w pixels away.
+        vec2 texels = vec2(textureSize(u_texture, 0));
+        float span = 0.5 * (length(dFdx(v_uv) * texels) + length(dFdy(v_uv) * texels));
+        float w = max(kFieldStep * span, 1.0 / 1024.0);
+        float grow = min(0.25, w * 0.6);
+        o_color = v_color * clamp((d - 0.5) / w + 0.5 + grow, 0.0, 1.0);
     } else {
         o_color = texel * v_color;
     }

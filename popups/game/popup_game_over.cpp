@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gameplay/game_manager.h"
+#include "gameplay/screen/score_panel.h"
 #include "player/player_data_manager.h"
 #include "popups/popup_manager.h"
 #include "popups/popup_warning.h"
@@ -14,12 +15,19 @@ int PopupGameOver::RevivePrice(int gameOverCount) {
     return std::min(4, gameOverCount) * 10 + 10;
 }
 
+void PopupGameOver::ShowGameScore(bool shown) {
+    if (ScorePanel* score = GameManager::Instance().scorepanel.get();
+        score && score->object().active_self() != shown)
+        score->object().set_active(shown);
+}
+
 void PopupGameOver::SetCurrencyLayer() {
     UIManager::Instance().SetCurrencyLayer(true);
 }
 
 void PopupGameOver::OnPopupShow() {
     SetCurrencyLayer();
+    ShowGameScore(false);
     reviveJewelPrice = RevivePrice(GameManager::Instance().gameOverCount);
     if (platform::Text* text = textPriceJewel.get())
         text->set_text(std::to_string(reviveJewelPrice));
@@ -56,7 +64,7 @@ platform::Sequence PopupGameOver::ReviveCount() {
 void PopupGameOver::ReviveGameByJewel() {
     PlayerDataManager& player = PlayerDataManager::Instance();
     if (player.GetJewel() < reviveJewelPrice) {
-        OpenWarning(WarningMessageType::Not_Enough_Jewel);
+        OpenNotEnoughJewel(reviveJewelPrice - player.GetJewel());
         return;
     }
     player.UseJewel(reviveJewelPrice);
@@ -81,6 +89,7 @@ void PopupGameOver::ReviveGame() {
     while (popups.IsPopupOpen(this) && popups.GetCurrentPopup() != this)
         popups.Close();
     OnPopupClose();
+    ShowGameScore(true);
     GameManager::Instance().ReviveGame();
 }
 

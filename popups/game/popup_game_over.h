@@ -27,6 +27,9 @@ public:
 
     // The price of a revive after `gameOverCount` game overs in this game: 20, 30, 40, then 50.
     static int RevivePrice(int gameOverCount);
+    // The game's own score display, hidden while the jewel counter stands above the game's
+    // popups: the counter would cover it, and the result shows the score itself.
+    static void ShowGameScore(bool shown);
 
 private:
     void ReviveGame();

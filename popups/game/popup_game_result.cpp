@@ -7,9 +7,12 @@
 #include "app/scene_control_manager.h"
 #include "audio/sound_manager.h"
 #include "gameplay/game_manager.h"
+#include "gameplay/judgement_type.h"
 #include "gameplay/replay/replay_module.h"
 #include "gameplay/replay/timing_feedback.h"
+#include "localisation/localizing_string_manager.h"
 #include "player/player_data_manager.h"
+#include "popups/game/popup_game_over.h"
 #include "popups/game/rank_ui.h"
 #include "popups/game/timing_panel.h"
 #include "popups/popup_manager.h"
@@ -36,6 +39,15 @@ void SetText(const platform::Handle<platform::Text>& label, std::string text) {
     if (platform::Text* t = label.get()) t->set_text(std::move(text));
 }
 
+void SetTextParam(const platform::Handle<platform::Text>& label, const std::string& key,
+                  const std::string& param) {
+    if (platform::Text* t = label.get())
+        LocalizingStringManager::Instance().SetLangValueParam(*t, key, param, false);
+}
+
+constexpr std::array<const char*, kJudgementTypeCount> kJudgementKeys = {
+    "Popup_Result_Perfect", "Popup_Result_Great", "Popup_Result_Good", "Popup_Result_Miss"};
+
 } // namespace
 
 void PopupGameResult::SetCurrencyLayer() {
@@ -44,6 +56,7 @@ void PopupGameResult::SetCurrencyLayer() {
 
 void PopupGameResult::OnPopupShow() {
     SetCurrencyLayer();
+    PopupGameOver::ShowGameScore(false);
     GameManager::Instance().GameCameraOnOff(false);
     if (isPresenting && !presentation.running())
         presentation = start_sequence(ResultAnimationCoroutine());
@@ -78,6 +91,13 @@ void PopupGameResult::SetData() {
     SetText(textCombo, "Combo x" + std::to_string(game.maxCombo));
     SetText(textSongTitle, songData ? songData->GetSongShowData() : std::string());
     SetText(textRewardJewel, std::to_string(resultJewel));
+    LocalizingStringManager& texts = LocalizingStringManager::Instance();
+    SetTextParam(textOutcome, game.isClearGame ? "Popup_Result_Cleared" : "Popup_Result_Failed",
+                 texts.GetLangValue("Difficulty_" + std::string(tapline::difficulty_name(
+                                                        game.GetCurrentSongDifficulty()))));
+    for (std::size_t i = 0; i < kJudgementKeys.size(); ++i)
+        SetTextParam(textJudgementCount[i], kJudgementKeys[i],
+                     std::to_string(game.judgementCount[i]));
     if (platform::Toggle* favorite = toggleFavorite.get())
         favorite->set_is_on(songUserData && songUserData->isFavorite, platform::Notify::No);
     if (TimingPanel* timing = timingPanel.get())
@@ -139,8 +159,9 @@ platform::Sequence PopupGameResult::ScoreAnimationCoroutine() {
     SetText(textScore, std::to_string(final));
     // The save has already raised the best score to at least this one: the tag marks a new
     // best or a tie with the old one.
+    // A score of 0 ties any untouched best, but a "Best" on it reads as a fault: not shown.
     SongUserData* record = RefreshSongUserData();
-    SetActive(tagBest, record && final >= record->bestScore);
+    SetActive(tagBest, record && final >= record->bestScore && final > 0);
     SetActive(tagAllCombo, GameManager::Instance().IsAllCombo());
 }
 
@@ -172,6 +193,8 @@ void PopupGameResult::GetBonusRewardByAdCallback() {
     if (platform::Button* bonus = getBonusButton.get()) bonus->set_interactable(false);
     SetActive(bonusButtonEffect, false);
     PlayerDataManager::Instance().GainJewel(2 * resultJewel, ViewportOf(bonusJewelStartObject), 0);
+    // The field shows what this result earned in all: the reward and the bonus on top.
+    SetText(textRewardJewel, std::to_string(3 * resultJewel));
 }
 
 void PopupGameResult::GoToLobby() {

@@ -3,6 +3,8 @@
 // score counting up and the tags; offers a doubled reward for a rewarded video, the
 // favourite mark, and the ways out.
 
+#include <array>
+
 #include "platform/object.h"
 #include "platform/sequence.h"
 #include "platform/ui/controls.h"
@@ -34,6 +36,10 @@ public:
     // How early or late the game's presses were, and the way to watch the game again.
     platform::Handle<TimingPanel> timingPanel;
     platform::Handle<platform::Button> watchButton;
+    // What happened: the track's difficulty and whether it was cleared, and the count of each
+    // judgement (indexed by JudgementType).
+    platform::Handle<platform::Text> textOutcome;
+    std::array<platform::Handle<platform::Text>, 4> textJudgementCount;
     int resultJewel = 0;
     bool isRewardAdShowed = false;
     GameRank rank = GameRank::F;

@@ -60,6 +60,36 @@ TEST(SceneFlow, BootRunsThroughTheTitleToTheLobbyWithTheDissolve) {
     EXPECT_EQ(SceneControlManager::Instance().currentScene->sceneType, SceneType::Lobby);
 }
 
+// The dissolve shows the old screen: when the screen is captured its cover draws nothing yet,
+// then the capture covers the screen whole until the lobby is uncovered, and goes.
+TEST(SceneFlow, TheDissolveCapturesTheOldScreenNotItsCover) {
+    GameApp app;
+    ASSERT_TRUE(app.RunUntilScene("Title"));
+    Object& dissolveObject =
+        SceneControlManager::Instance().sceneLoading->loadingAnimation[1]->object();
+    auto& dissolve = *dissolveObject.get_component<SceneLoading_Dissolve>();
+    Image& cover = *dissolve.image;
+    std::vector<float> coverAlphaAtCapture;
+    app.device().set_capture([&] {
+        EXPECT_TRUE(dissolveObject.active_in_hierarchy()) << "captured as the cover phase begins";
+        coverAlphaAtCapture.push_back(cover.color().a);
+        return Texture{2, 2, std::vector<std::uint8_t>(12, 90)};
+    });
+    for (int i = 0; i < 2000 && coverAlphaAtCapture.empty(); ++i)
+        app.step();
+    ASSERT_EQ(coverAlphaAtCapture, (std::vector<float>{0}));
+    app.step();
+    EXPECT_EQ(cover.texture(), dissolve.loadingTexture);
+    ASSERT_NE(cover.texture(), nullptr);
+    EXPECT_EQ(cover.texture()->width, 2);
+    EXPECT_FLOAT_EQ(cover.color().a, 1);
+    ASSERT_TRUE(app.RunUntilScene("Lobby"));
+    EXPECT_EQ(dissolve.loadingTexture, nullptr);
+    EXPECT_EQ(cover.texture(), nullptr);
+    EXPECT_FLOAT_EQ(cover.color().a, 0);
+    EXPECT_FALSE(dissolveObject.active_self());
+}
+
 namespace {
 
 // What a change does, in the order it happens: the controllers' hooks, with what the player

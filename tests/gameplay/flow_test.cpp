@@ -102,6 +102,34 @@ TEST(Pause, NoMenuInTheFirstGameNorAfterAClear) {
     scene.app.test().next_input().back_key_down = true;
     scene.Step();
     EXPECT_EQ(scene.Top(), PopupType::PopupNone);
+    EXPECT_FALSE(scene.game().gameMenuButton->active_self()) << "inert after a clear: hidden";
+}
+
+// After the first game (one game played), the difficulty choice is no trap: the menu opens
+// there as in any later game, so the player can go back to the lobby. The menu button is drawn
+// exactly while it acts.
+TEST(Pause, TheMenuButtonActsWheneverItIsDrawn) {
+    struct Case {
+        const char* what;
+        int played;
+        bool startGame;
+        bool opens;
+    };
+    for (const Case& c : {Case{"the first game's difficulty choice", 0, false, false},
+                          Case{"the first game", 0, true, false},
+                          Case{"the difficulty choice after the first game", 1, false, true},
+                          Case{"a later game", 1, true, true}}) {
+        SCOPED_TRACE(c.what);
+        GameScene scene(MakeChart({{{"F0", 20}}}), PlayerSetup{c.played, true, 0});
+        if (c.startGame) scene.Start();
+        scene.Step();
+        platform::Object* button = scene.Engine().find_object("Canvas/ButtonGameMenu");
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->active_self(), c.opens);
+        scene.app.test().next_input().back_key_down = true;
+        scene.Step();
+        EXPECT_EQ(scene.Top(), c.opens ? PopupType::PopupGameMenu : PopupType::PopupNone);
+    }
 }
 
 TEST(Pause, GoingToTheBackgroundMidSongOpensTheCountdown) {

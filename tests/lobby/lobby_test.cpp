@@ -33,6 +33,9 @@ using tapline::testing::GameApp;
 namespace {
 
 constexpr const char* kList = "Canvas/Lobby/SongList/Content/";
+constexpr const char* kPopups = "Managers/PopupManager/PopupCanvas/PopupParent/";
+// Frames a popup's opening takes before its buttons take a press.
+constexpr int kOpenFrames = 20;
 // Songs of the shipped catalogue used here.
 constexpr int kAdSong = 3;    // unlocked by 2 rewarded ads
 constexpr int kJewelSong = 4; // 30 jewels
@@ -78,6 +81,10 @@ protected:
     std::string Row(int id, const std::string& child) {
         return kList + std::string("Song_") + std::to_string(id) + "/" + child;
     }
+    std::string TextOf(const std::string& path) {
+        Object* o = Find(path);
+        return o && o->get_component<Text>() ? o->get_component<Text>()->text() : "(no text)";
+    }
     std::string PriceText(int id) {
         return Find(Row(id, "LockUI/TextPrice"))->get_component<Text>()->text();
     }
@@ -118,6 +125,14 @@ TEST_F(Lobby, AFirstRunMarksTheFirstSongAndTheTapLeadsToCalibrationThenTheGame) 
     EXPECT_NEAR(mark.x, play.x, 1);
     EXPECT_NEAR(mark.y, play.y, 1);
     EXPECT_EQ(blocker->checker->size(), (Vec2{100, 100}));
+    // The message is a callout under the mark, pointing at it, whole on the screen.
+    Rect callout = blocker->callout->screen_rect();
+    Rect checker = blocker->checker->screen_rect();
+    const ScreenSize screen = app->engine().device().screen_size();
+    EXPECT_LE(callout.y + callout.height, checker.y) << "below the mark";
+    EXPECT_GE(callout.x, 0);
+    EXPECT_LE(callout.x + callout.width, static_cast<float>(screen.width));
+    EXPECT_NEAR(blocker->calloutTip->screen_center().x, mark.x, 1);
     if (MusicList::Instance().GetMusic("Let's Trap")) {
         auto music = app->Events("music");
         ASSERT_FALSE(music.empty());
@@ -185,10 +200,30 @@ TEST_F(Lobby, AJewelSongIsRefusedWithTooFewJewelsAndBoughtWithEnough) {
     EXPECT_EQ(TopPopup(), PopupType::PopupWarning);
     EXPECT_EQ(Player().GetJewel(), 20);
     EXPECT_TRUE(Shown(Row(kJewelSong, "LockUI")));
+    // The warning says how many are missing and offers the way to the shop.
+    const std::string warning = std::string(kPopups) + "PopupWarning/";
+    EXPECT_NE(TextOf(warning + "TextWarning").find("10"), std::string::npos)
+        << TextOf(warning + "TextWarning");
+    app->step(kOpenFrames);
+    ASSERT_TRUE(Click(warning + "ButtonShop"));
+    EXPECT_EQ(TopPopup(), PopupType::PopupShop);
     PopupManager::Instance().Close();
 
+    // With enough jewels the badge asks first; only the confirm button spends.
     Player().GainJewel(30, {0.5f, 0.5f}, 0);
+    const std::string question = std::string(kPopups) + "PopupUnlockSong/";
     ASSERT_TRUE(Click(Row(kJewelSong, "LockUI")));
+    ASSERT_EQ(TopPopup(), PopupType::PopupUnlockSong);
+    EXPECT_EQ(TextOf(question + "Price/TextAmount"), "30");
+    EXPECT_NE(TextOf(question + "TextBalance").find("20"), std::string::npos);
+    app->step(kOpenFrames);
+    ASSERT_TRUE(Click(question + "ButtonClose"));
+    EXPECT_EQ(Player().GetJewel(), 50);
+    EXPECT_FALSE(Player().IsSongUnlock(kJewelSong));
+    app->step(kOpenFrames);
+    ASSERT_TRUE(Click(Row(kJewelSong, "LockUI")));
+    app->step(kOpenFrames);
+    ASSERT_TRUE(Click(question + "ButtonConfirm"));
     EXPECT_EQ(TopPopup(), PopupType::PopupNone);
     EXPECT_EQ(Player().GetJewel(), 20);
     EXPECT_TRUE(Shown(Row(kJewelSong, "ButtonPlay")));
@@ -244,16 +279,21 @@ TEST_F(Lobby, TheFavouritesTabShowsMarkedSongsInCatalogueOrder) {
     EXPECT_TRUE(List().items.empty()) << "no favourites yet";
     EXPECT_FALSE(List().lastItemRT) << "and no trailing panel";
     EXPECT_EQ(Count("sfx", "name", "sfx_button"), taps + 1);
+    constexpr const char* kHint = "Canvas/Lobby/SongList/EmptyHint";
+    EXPECT_TRUE(Shown(kHint)) << "the empty tab says how to fill it";
+    EXPECT_NE(TextOf(kHint).find("heart"), std::string::npos) << TextOf(kHint);
 
     ASSERT_TRUE(Click("Canvas/Lobby/Tabs/TabAll"));
     EXPECT_EQ(List().DataCount(), static_cast<int>(catalogue));
     EXPECT_TRUE(List().lastItemRT);
+    EXPECT_FALSE(Shown(kHint));
     ASSERT_TRUE(Click(Row(2, "ToggleFavorite")));
     ASSERT_TRUE(Click(Row(0, "ToggleFavorite")));
     EXPECT_TRUE(Player().GetSongUserData(2).isFavorite);
 
     ASSERT_TRUE(Click("Canvas/Lobby/Tabs/TabFavorite"));
     ASSERT_EQ(List().items.size(), 2u);
+    EXPECT_FALSE(Shown(kHint));
     EXPECT_EQ(List().items[0]->object().name(), "Song_0");
     EXPECT_EQ(List().items[1]->object().name(), "Song_2");
     // Unmarked in the tab, it stays until the tab is shown again.

@@ -128,6 +128,36 @@ TEST_F(PopupStack, OpensWithASoundAndAScaleTweenAndRefusesUnknownTypes) {
     EXPECT_EQ(PopupManager::Instance().GetCurrentPopupType(), PopupType::PopupGameMenu);
 }
 
+// A template placed off the centre (the note tutorial sits above the line): a new copy and a
+// copy reused from the pool open in the same place, and stay there through the open animation.
+TEST_F(PopupStack, EveryOpeningSitsWhereTheTemplatePlacesIt) {
+    app.engine().register_template("High", [](Object& root) {
+        RectTransform& rect = rect_transform(root);
+        rect.set_anchors({0.5f, 0.7f}, {0.5f, 0.7f});
+        rect.set_size_delta({400, 200});
+        root.add_component<RecordingPopup>();
+    });
+    PopupList::Instance().dicPopupList[PopupType::PopupNoteTutorial] =
+        *app.engine().find_template("High");
+    std::vector<Vec2> centres;
+    Popup* first = nullptr;
+    for (int opening = 0; opening < 3; ++opening) {
+        Popup* popup = PopupManager::Instance().Open(PopupType::PopupNoteTutorial, nullptr);
+        ASSERT_NE(popup, nullptr);
+        if (!first) first = popup;
+        EXPECT_EQ(popup, first) << "one pooled object";
+        app.step(25);
+        centres.push_back(popup->object().get_component<RectTransform>()->screen_center());
+        PopupManager::Instance().Close();
+    }
+    Vec2 screen{static_cast<float>(app.device().screen_size().width),
+                static_cast<float>(app.device().screen_size().height)};
+    for (const Vec2& centre : centres) {
+        EXPECT_NEAR(centre.x, screen.x * 0.5f, 0.5f);
+        EXPECT_NEAR(centre.y, screen.y * 0.7f, 0.5f);
+    }
+}
+
 // Saves fail while preferences.json.tmp leads to a full device; the player is told once, the
 // next save points try again, and the first one that works keeps the progress.
 TEST(SaveWarning, AFailingSaveIsToldOnceWithItsReasonAndRetriedAtTheNextSavePoint) {

@@ -8,6 +8,8 @@
 
 #include "platform/local/local_ad_network.h"
 #include "platform/ui/event_system.h"
+#include "platform/ui/graphics.h"
+#include "platform/ui/rect_transform.h"
 #include "tests/support/test_engine.h"
 
 using namespace platform;
@@ -16,7 +18,8 @@ using tapline::testing::TestEngine;
 namespace {
 
 struct Network {
-    explicit Network(LocalServiceSettings settings = {}) {
+    explicit Network(LocalServiceSettings settings = {}, std::string language = "en")
+        : test({}, std::move(language)) {
         auto local = std::make_unique<LocalAdNetwork>(test.engine(), settings);
         network = local.get();
         test.engine().module<AdNetworkModule>().set_network(std::move(local));
@@ -169,6 +172,63 @@ TEST(LocalAdNetwork, AnInterstitialIsShownOnceAndTheBannerHasASmartHeight) {
     EXPECT_FLOAT_EQ(
         n.network->create_banner("unit", BannerSize::Smart, AdPosition::Bottom)->height_in_pixels(),
         360);
+}
+
+// The screen shows the room a banner takes: a plain strip of its height on its edge while it
+// is shown, taking no touches.
+TEST(LocalAdNetwork, AShownBannerIsAStripOfItsHeightOnItsEdge) {
+    Network n;
+    n.test.device().set_screen_size({720, 1280});
+    for (AdPosition position : {AdPosition::Bottom, AdPosition::Top}) {
+        auto banner = n.network->create_banner("unit", BannerSize::Smart, position);
+        banner->show();
+        n.test.step();
+        Object* strip = n.test.engine().find_object("BannerStandIn/Strip");
+        ASSERT_NE(strip, nullptr);
+        ASSERT_TRUE(strip->active_in_hierarchy());
+        const Rect rect = strip->get_component<RectTransform>()->screen_rect();
+        EXPECT_FLOAT_EQ(rect.height, banner->height_in_pixels());
+        EXPECT_FLOAT_EQ(rect.width, 720);
+        EXPECT_FLOAT_EQ(rect.y, position == AdPosition::Bottom ? 0 : 1280 - rect.height);
+        EXPECT_FALSE(strip->get_component<Image>()->raycast_target());
+        banner->hide();
+        n.test.step();
+        EXPECT_FALSE(strip->active_in_hierarchy());
+    }
+}
+
+// The stand-in speaks the device's language, as a real ad would: Korean on a Korean device.
+TEST(LocalAdNetwork, TheAdPanelSpeaksTheDevicesLanguage) {
+    struct Case {
+        const char* language;
+        const char* title;
+        const char* kind;
+        const char* status;
+        const char* close;
+    };
+    for (const Case& c : {Case{"en", "Advertisement", "Rewarded video", "Reward in 2 s", "Close"},
+                          Case{"ko", "광고", "보상형 영상", "2초 후 보상", "닫기"}}) {
+        SCOPED_TRACE(c.language);
+        LocalServiceSettings settings;
+        settings.adLoadDelay = 0;
+        settings.adShowLength = 2.0f;
+        Network n(settings, c.language);
+        RewardedVideoAd& video = n.network->rewarded_video();
+        n.test.step();
+        video.load({}, "unit");
+        n.test.step();
+        ASSERT_TRUE(video.is_loaded());
+        video.show();
+        n.test.step();
+        auto text = [&](const std::string& path) {
+            Object* o = n.test.engine().find_object("AdPanel/" + path);
+            return o && o->get_component<Text>() ? o->get_component<Text>()->text() : "(none)";
+        };
+        EXPECT_EQ(text("Title"), c.title);
+        EXPECT_EQ(text("Kind"), c.kind);
+        EXPECT_EQ(text("Status"), c.status);
+        EXPECT_EQ(text("ButtonClose/Text"), c.close);
+    }
 }
 
 TEST(LocalAdNetwork, AFullScreenAdCoversAndPausesTheApplicationUntilItCloses) {

@@ -159,6 +159,54 @@ TEST_F(RenderTest, TextsAreAlignedInTheirRectsAndBreakLines) {
     EXPECT_EQ(lit(picture, {30, 50, 60, 120}), 0);
 }
 
+// Small text keeps its strokes: at an em of 10 pixels a line of digits carries at least the
+// ink it has at 80, for its size, wherever it falls between pixel rows, and a hyphen (a stroke
+// less than a pixel thick) always shows.
+TEST_F(RenderTest, SmallTextKeepsItsStrokesAtAnySubpixelPlace) {
+    Object& canvas = make_canvas();
+    // The canvas is at half scale: 2 canvas units a pixel.
+    auto label = [&](Vec2 position, Vec2 size, const char* text, int fontSize) {
+        Object& object = element(canvas, position, size);
+        auto& t = object.add_component<Text>();
+        t.set_text(text);
+        t.set_font_size(fontSize);
+        t.set_alignment(TextAlignment::MiddleLeft);
+        t.set_color({1, 1, 1, 1});
+    };
+    constexpr const char* kDigits = "17450 48";
+    label({20, 1000}, {700, 240}, kDigits, 160);
+    constexpr int kPlaces = 4;
+    for (int i = 0; i < kPlaces; ++i) {
+        float y = 200 + 120 * static_cast<float>(i) + 0.5f * static_cast<float>(i); // +1/4 px
+        label({20, y}, {300, 40}, kDigits, 20);
+        label({400, y}, {100, 40}, "-", 20);
+    }
+    Texture picture = draw();
+    auto ink = [&](Rect area) {
+        double sum = 0;
+        int brightest = 0;
+        for (int y = static_cast<int>(area.y); y < static_cast<int>(area.y + area.height); ++y)
+            for (int x = static_cast<int>(area.x); x < static_cast<int>(area.x + area.width); ++x) {
+                Rgb p = at(picture, x, y);
+                sum += p.r / 255.0;
+                brightest = std::max(brightest, p.r);
+            }
+        return std::pair{sum, brightest};
+    };
+    double large = ink({0, 490, 360, 140}).first / 64; // an em of 80 pixels, 64 times the area
+    ASSERT_GT(large, 10);
+    for (int i = 0; i < kPlaces; ++i) {
+        SCOPED_TRACE("a quarter pixel up, times " + std::to_string(i));
+        float y = 100 + 60 * static_cast<float>(i);
+        auto [digits, _] = ink({0, y, 180, 20});
+        auto [hyphenInk, hyphen] = ink({195, y, 30, 20});
+        EXPECT_GT(digits / large, 0.9) << "no ink lost";
+        EXPECT_LT(digits / large, 1.8) << "darkened, not smeared";
+        EXPECT_GE(hyphen, 150) << "the hyphen's stroke shows";
+        EXPECT_LT(hyphenInk, 8) << "as a stroke, not a blot";
+    }
+}
+
 TEST_F(RenderTest, KoreanTextShows) {
     Object& canvas = make_canvas();
     Object& object = element(canvas, {0, 500}, {720, 200});

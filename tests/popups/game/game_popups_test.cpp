@@ -112,8 +112,9 @@ TEST_F(GamePopups, ThirdGameOverCostsFortyAndExactlyFortyRevives) {
     }
     ForceGameOver();
     EXPECT_EQ(game().gameOverCount, 3);
-    EXPECT_EQ(TextAt(std::string(kPopupParent) + "PopupGameOver/ButtonReviveJewel/TextPriceJewel"),
-              "40");
+    EXPECT_EQ(
+        TextAt(std::string(kPopupParent) + "PopupGameOver/ButtonReviveJewel/Price/TextAmount"),
+        "40");
     player().userData.jewel = 40;
     step(kOpenFrames);
     ClickPopup("PopupGameOver/ButtonReviveJewel");
@@ -137,6 +138,32 @@ TEST_F(GamePopups, OneJewelShortWarnsAndChangesNothing) {
     EXPECT_FLOAT_EQ(game().currentLife, 0);
     EXPECT_TRUE(game().isPauseGame);
     EXPECT_EQ(popups().openedPopupList.size(), 2u);
+    EXPECT_NE(
+        TextAt(std::string(kPopupParent) + "PopupWarning/TextWarning").find("you need 1 more"),
+        std::string::npos)
+        << "the warning says how many jewels are missing";
+}
+
+// The jewel counter stands above game over and the result where the game's score is drawn: the
+// score gives way while they are open, and comes back with a revive.
+TEST_F(GamePopups, TheGamesScoreGivesWayToTheJewelCounter) {
+    EnterGame(3);
+    StartGame();
+    platform::Object* score = Find("Canvas/ScorePanel");
+    ASSERT_NE(score, nullptr);
+    EXPECT_TRUE(score->active_self());
+    ForceGameOver();
+    EXPECT_FALSE(score->active_self());
+    player().userData.jewel = 100;
+    step(kOpenFrames);
+    ClickPopup("PopupGameOver/ButtonReviveJewel");
+    EXPECT_TRUE(score->active_self());
+    seconds(3);
+    ForceGameOver();
+    step(kOpenFrames);
+    ClickPopup("PopupGameOver/ButtonResult");
+    ASSERT_EQ(TopType(), PopupType::PopupGameResult);
+    EXPECT_FALSE(score->active_self());
 }
 
 TEST_F(GamePopups, CountdownHoldsUnderAWarningAndGoesOnAfterIt) {

@@ -5,6 +5,7 @@
 #include "popups/game/popup_game_result.h"
 #include "popups/popup_warning.h"
 #include "services/admob_manager.h"
+#include "songs/chart.h"
 #include "tests/support/screen_fixture.h"
 
 namespace tapline::testing {
@@ -66,6 +67,29 @@ TEST_F(ResultPopup, AClearIsGrantedAndSavedAtOnce) {
     EXPECT_EQ(TextAt(Path("TextScore")), "0");
 }
 
+// What happened, said in words: the difficulty and the outcome, and every judgement's count.
+TEST_F(ResultPopup, TheResultSaysHowTheGameWent) {
+    struct Case {
+        const char* what;
+        int perfect, good;
+        bool clear;
+        const char* outcome;
+    };
+    for (const Case& c : {Case{"cleared", 3, 2, true, "Cleared"},
+                          Case{"given up after a game over", 1, 0, false, "Failed"}}) {
+        SCOPED_TRACE(c.what);
+        EnterGame(3);
+        PlayTo(1, c.perfect, c.good, c.clear);
+        const std::string difficulty(tapline::difficulty_name(game().GetCurrentSongDifficulty()));
+        EXPECT_EQ(TextAt(Path("TextOutcome")), difficulty + " · " + c.outcome);
+        EXPECT_EQ(TextAt(Path("JudgementCounts/TextPerfect")),
+                  "Perfect " + std::to_string(c.perfect));
+        EXPECT_EQ(TextAt(Path("JudgementCounts/TextGood")), "Good " + std::to_string(c.good));
+        EXPECT_EQ(TextAt(Path("JudgementCounts/TextMiss")),
+                  "Miss " + std::to_string(game().judgementCount[3]));
+    }
+}
+
 TEST_F(ResultPopup, AWorseGameKeepsTheBestsAndAGivenUpGameIsNoClear) {
     EnterGame(3);
     PlayTo(0, 20, 0, true);
@@ -123,7 +147,8 @@ TEST_F(ResultPopup, ZeroScoreShowsZeroAndTheTagsRightAfterTheSound) {
     step(2);
     EXPECT_EQ(CountEvents("sfx", "name", "sfx_result_score"), 1u);
     EXPECT_EQ(TextAt(Path("TextScore")), "0");
-    EXPECT_TRUE(Find(Path("TagBest"))->active_self()); // a tie with the stored best of 0
+    // A tie with the stored best of 0, but a "Best" on nothing reads as a fault: not shown.
+    EXPECT_FALSE(Find(Path("TagBest"))->active_self());
     EXPECT_FALSE(Find(Path("TagAllCombo"))->active_self());
 }
 
@@ -152,6 +177,8 @@ TEST_F(ResultPopup, BonusGrantsTwiceTheRewardAndSparesTheInterstitial) {
     EXPECT_TRUE(Result()->isRewardAdShowed);
     EXPECT_EQ(player().GetJewel(), before + 2 * reward);
     EXPECT_FALSE(Find(Path("ButtonBonus/BonusEffect"))->active_self());
+    EXPECT_EQ(TextAt(Path("RewardJewel/TextRewardJewel")), std::to_string(3 * reward))
+        << "the field shows all this result earned";
     int credit = AdMobManager::Instance().interstitialCount;
     ClickPopup("PopupGameResult/ButtonLobby");
     EXPECT_EQ(AdMobManager::Instance().interstitialCount, credit);
