@@ -1,7 +1,9 @@
 #include "audio/sound_manager.h"
 
 #include "app/object_generator.h"
+#include "platform/audio/audio_mixer.h"
 #include "platform/engine.h"
+#include "player/player_data_manager.h"
 
 using platform::AudioSource;
 
@@ -9,6 +11,14 @@ void SoundManager::awake() {
     MonoSingleton<SoundManager>::awake();
     ObjectGenerator::Instance().GenerateObject(SFXListPrefab, &object());
     ObjectGenerator::Instance().GenerateObject(MusicListPrefab, &object());
+}
+
+void SoundManager::update() {
+    if (m_latencyOffered || !PlayerDataManager::HasInstance()) return;
+    const std::optional<double> latency = engine().module<platform::AudioMixer>().output_latency();
+    if (!latency) return;
+    m_latencyOffered =
+        PlayerDataManager::Instance().OfferDeviceSoundDelay(*latency, engine().time().delta_time());
 }
 
 void SoundManager::TraceMusic(const char* op, bool loop) const {

@@ -30,7 +30,10 @@ public:
 
 protected:
     void awake() override;
+    // Hands the output's latency, once known, to the player record (a new player's delay).
+    void update() override;
 
 private:
     void TraceMusic(const char* op, bool loop) const;
+    bool m_latencyOffered = false;
 };

@@ -91,13 +91,13 @@ int RunReplay(std::vector<std::string> args, const CommonOptions& common) {
         }
     }
     if (!file) return bad("usage: tapline replay FILE [--chart CHART.json]");
-    auto bytes = platform::read_file(*file);
+    auto bytes = platform::read_named_file(*file);
     if (!bytes) return bad(bytes.error().message);
     auto replay = DecodeReplay(*bytes, *file);
     if (!replay) return bad(replay.error().message);
     std::optional<ReplayChart> chart;
     if (chartFile) {
-        auto text = platform::read_file(*chartFile);
+        auto text = platform::read_named_file(*chartFile);
         if (!text) return bad(text.error().message);
         chart = ReplayChart{std::move(*text), *chartFile};
     }

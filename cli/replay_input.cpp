@@ -5,6 +5,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "platform/resources.h"
+
 using nlohmann::ordered_json;
 using platform::Error;
 using platform::Result;
@@ -52,8 +54,9 @@ Result<platform::Touch> ReadTouch(const ordered_json& value, const std::string& 
 } // namespace
 
 Result<Replay> ParseReplay(const std::string& text, const std::string& where) {
-    ordered_json root = ordered_json::parse(text, nullptr, false);
-    if (root.is_discarded()) return Error{where + ": is not JSON"};
+    auto parsed = platform::parse_json(text, where);
+    if (!parsed) return Error{where + ": is not JSON"};
+    const ordered_json& root = *parsed;
     if (!root.is_object()) return Error{where + ": must be a JSON object with \"frames\""};
     auto frames = root.find("frames");
     if (frames == root.end() || !frames->is_array())

@@ -100,7 +100,7 @@ Result<SimulationSetup> ReadSimulationSetup(const std::vector<std::string>& args
     if (!setup.autoplay && !replayFile)
         return Error{"--replay REPLAY.json or --autoplay is required"};
 
-    auto chartText = platform::read_file(*chartFile);
+    auto chartText = platform::read_named_file(*chartFile);
     if (!chartText) return Error{*chartFile + ": cannot be read"};
     auto chart = tapline::read_chart(*chartText, *chartFile);
     if (!chart) return chart.error();
@@ -113,7 +113,7 @@ Result<SimulationSetup> ReadSimulationSetup(const std::vector<std::string>& args
     setup.track = *track;
     // With the autoplayer the replay is not read at all.
     if (!setup.autoplay) {
-        auto replayText = platform::read_file(*replayFile);
+        auto replayText = platform::read_named_file(*replayFile);
         if (!replayText) return Error{*replayFile + ": cannot be read"};
         if (LooksLikeReplayFile(*replayText)) {
             auto recorded = DecodeReplay(*replayText, *replayFile);

@@ -97,7 +97,7 @@ int RunWindow(std::vector<std::string> args, const CommonOptions& common, Window
     // A replay to watch is read, and refused, before any window opens.
     std::optional<ReplayData> watched;
     if (options.watch) {
-        auto bytes = platform::read_file(*options.watch);
+        auto bytes = platform::read_named_file(*options.watch);
         if (!bytes) return Bad(bytes.error().message);
         auto replay = DecodeReplay(*bytes, *options.watch);
         if (!replay) return Bad(replay.error().message);
@@ -189,9 +189,9 @@ int RunWindow(std::vector<std::string> args, const CommonOptions& common, Window
                                   script ? platform::WindowFrames::Focus::Ignore
                                          : platform::WindowFrames::Focus::Suspend);
     platform::InputLatencyMeter inputLatency;
-    frames.on_step = [&](double gameTime, double due) {
-        audio.step(gameTime, due);
-        inputLatency.stepped(engine.input(), frames.last_input_times(), due);
+    frames.on_step = [&](double gameTime, double moment) {
+        audio.step(gameTime, moment);
+        inputLatency.stepped(engine.input(), frames.last_input_times(), frames.step_began());
     };
     deviceRef.on_trace =
         [&, watching = std::move(deviceRef.on_trace)](std::uint64_t frame, std::string_view event,
@@ -212,6 +212,9 @@ int RunWindow(std::vector<std::string> args, const CommonOptions& common, Window
         if (extra) extra(runner, frames);
         std::istringstream lines(*script);
         code = runner.run_script(lines);
+        // The window closes at the script's end as the player would close it: the quit save
+        // point runs.
+        if (!engine.quit_done()) (void)runner.run_line("quit");
     } else {
         frames.play(kTimeStep);
     }

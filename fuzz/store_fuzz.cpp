@@ -37,10 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     write(file, text);
 
-    platform::Preferences store(folder);
-    const StoredUserData loaded = LoadStoredUserData(store);
-    store.set_string("UserData", user_data_to_text(loaded.record));
-    FUZZ_CHECK(store.save().ok());
+    StoredUserData loaded;
+    {
+        // Closed before the next run opens the folder, as a run ends before the next starts.
+        platform::Preferences store(folder);
+        loaded = LoadStoredUserData(store);
+        store.set_string("UserData", user_data_to_text(loaded.record));
+        FUZZ_CHECK(store.save().ok());
+    }
 
     platform::Preferences next(folder);
     FUZZ_CHECK(next.load_warnings().empty());

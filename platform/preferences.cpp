@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+#include <vector>
 
 #include "resources.h"
 
@@ -80,8 +82,12 @@ fs::path with_suffix(const fs::path& file, std::string_view suffix) {
 
 } // namespace
 
+fs::path temporary_file_for(const fs::path& file) {
+    return with_suffix(file, "." + std::to_string(::getpid()) + ".tmp");
+}
+
 Status write_file_atomically(const fs::path& file, std::string_view content, SaveProblem* problem) {
-    fs::path temporary = with_suffix(file, ".tmp");
+    fs::path temporary = temporary_file_for(file);
     int number = 0;
     Status status = write_and_sync(temporary, content, number);
     if (status && ::rename(temporary.c_str(), file.c_str()) != 0)
@@ -97,13 +103,57 @@ Preferences::Preferences(fs::path folder) : m_folder(std::move(folder)) {
     std::error_code ec;
     fs::create_directories(m_folder, ec);
     m_file = m_folder / kFileName;
+    take_folder_lock();
+    if (m_lock_fd >= 0) remove_leftover_temporary_files();
     if (auto current = read_store(m_file, true)) {
         m_values = std::move(*current);
     } else if (auto previous = read_store(with_suffix(m_file, ".prev"), false)) {
         m_values = std::move(*previous);
-        if (!m_load_warnings.empty()) m_load_warnings += "; ";
-        m_load_warnings += "using the previous good store " + with_suffix(m_file, ".prev").string();
+        m_used_previous = true;
+        add_load_warning("using the previous good store " + with_suffix(m_file, ".prev").string());
     }
+}
+
+Preferences::~Preferences() {
+    if (m_lock_fd >= 0) ::close(m_lock_fd);
+}
+
+// The store is read whole at the start and written whole at each save, so two runs on one
+// folder would each overwrite the other's progress: only the run holding the folder's lock
+// saves. The lock is the kernel's, held on the folder itself, so it ends with the process
+// however that ends.
+void Preferences::take_folder_lock() {
+#ifndef __EMSCRIPTEN__
+    m_lock_fd = ::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_lock_fd < 0) return; // nothing can be saved there anyway: the save says why
+    if (::flock(m_lock_fd, LOCK_EX | LOCK_NB) == 0) return;
+    if (errno == EWOULDBLOCK) {
+        m_in_use_elsewhere = true;
+        add_load_warning(m_folder.string() +
+                         ": in use by another running copy of the game; this one does not save");
+    }
+    ::close(m_lock_fd);
+    m_lock_fd = -1;
+#endif
+}
+
+// A save cut short leaves its temporary file; only the folder's holder can know none is being
+// written.
+void Preferences::remove_leftover_temporary_files() {
+    std::error_code ec;
+    std::vector<fs::path> leftovers;
+    const std::string prefix(kFileName);
+    for (fs::directory_iterator it(m_folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with(prefix) && name.ends_with(".tmp")) leftovers.push_back(it->path());
+    }
+    for (const fs::path& file : leftovers)
+        fs::remove(file, ec);
+}
+
+void Preferences::add_load_warning(const std::string& warning) {
+    if (!m_load_warnings.empty()) m_load_warnings += "; ";
+    m_load_warnings += warning;
 }
 
 std::optional<nlohmann::ordered_json> Preferences::read_store(const fs::path& file,
@@ -119,13 +169,16 @@ std::optional<nlohmann::ordered_json> Preferences::read_store(const fs::path& fi
         if (parsed && parsed->is_object()) return std::move(*parsed);
         problem = parsed ? file.string() + ": not a JSON object" : parsed.error().message;
     }
-    if (!m_load_warnings.empty()) m_load_warnings += "; ";
-    m_load_warnings += problem;
-    if (move_aside_if_bad) {
+    m_store_was_bad = true;
+    // Another run's store is not this run's to move.
+    if (move_aside_if_bad && !m_in_use_elsewhere) {
         fs::path aside = with_suffix(file, ".bad");
         fs::rename(file, aside, ec);
-        m_load_warnings += " (moved aside to " + aside.string() + ")";
+        problem +=
+            ec ? " (could not be moved aside to " + aside.string() + ": " + ec.message() + ")"
+               : " (moved aside to " + aside.string() + ")";
     }
+    add_load_warning(problem);
     return std::nullopt;
 }
 
@@ -172,6 +225,11 @@ void Preferences::delete_all() {
 }
 
 Status Preferences::save() {
+    if (m_in_use_elsewhere) {
+        m_save_problem = SaveProblem::InUse;
+        return Error{m_folder.string() +
+                     ": in use by another running copy of the game; progress is not saved"};
+    }
     std::string content = m_values.dump(1, '\t');
     std::error_code ec;
     // Keep the current store as the previous good one before replacing it.

@@ -1,10 +1,12 @@
 #include "resources.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -59,20 +61,80 @@ Result<nlohmann::ordered_json> Resources::load_json(std::string_view path) const
     return parse_json(*text, file->string());
 }
 
-Result<std::string> read_file(const fs::path& file) {
-    std::error_code ec;
-    if (fs::is_directory(file, ec)) return Error{file.string() + ": is a folder, not a file"};
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return Error{file.string() + ": cannot open: " + std::strerror(errno)};
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) return Error{file.string() + ": read failed"};
-    return content.str();
+namespace {
+
+Result<std::string> read_whole(const fs::path& file, std::uintmax_t max_bytes, bool streams) {
+    // Stored files are opened without blocking, so that a FIFO in a file's place cannot stop the
+    // game; the type is then checked on what was opened, not on the name.
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | (streams ? 0 : O_NONBLOCK));
+    if (fd < 0) {
+        if (errno == EISDIR) return Error{file.string() + ": is a folder, not a file"};
+        return Error{file.string() + ": cannot open: " + std::strerror(errno)};
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return Error{file.string() + ": cannot read: " + std::strerror(errno)};
+    if (S_ISDIR(info.st_mode)) return Error{file.string() + ": is a folder, not a file"};
+    if (!S_ISREG(info.st_mode) && !streams) return Error{file.string() + ": is not a regular file"};
+    if (static_cast<std::uintmax_t>(info.st_size) > max_bytes)
+        return Error{file.string() + ": is larger than " + std::to_string(max_bytes) + " bytes"};
+    std::string content;
+    content.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t filled = 0;
+    // The file may grow while it is read: one byte past the limit is enough to know.
+    while (true) {
+        if (filled == content.size()) {
+            if (content.size() > max_bytes)
+                return Error{file.string() + ": is larger than " + std::to_string(max_bytes) +
+                             " bytes"};
+            content.resize(std::max<std::size_t>(
+                content.size() + 1,
+                std::min<std::uintmax_t>(max_bytes + 1, content.size() * 2 + 4096)));
+        }
+        ssize_t n = ::read(fd, content.data() + filled, content.size() - filled);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Error{file.string() + ": read failed: " + std::strerror(errno)};
+        }
+        if (n == 0) break;
+        filled += static_cast<std::size_t>(n);
+    }
+    content.resize(filled);
+    return content;
 }
 
-Result<nlohmann::ordered_json> parse_json(std::string_view text, const std::string& where) {
+} // namespace
+
+Result<std::string> read_file(const fs::path& file, std::uintmax_t max_bytes) {
+    return read_whole(file, max_bytes, false);
+}
+
+Result<std::string> read_named_file(const fs::path& file, std::uintmax_t max_bytes) {
+    return read_whole(file, max_bytes, true);
+}
+
+Result<nlohmann::ordered_json> parse_json(std::string_view text, const std::string& where,
+                                          int max_depth) {
     try {
-        return nlohmann::ordered_json::parse(text.begin(), text.end());
+        // Building, copying and destroying a value recurse once per level, and some 100,000
+        // levels overflow the stack: from the first level too deep on, nothing more is built.
+        bool too_deep = false;
+        auto bound = [&](int depth, nlohmann::ordered_json::parse_event_t event,
+                         nlohmann::ordered_json&) {
+            using Event = nlohmann::ordered_json::parse_event_t;
+            if ((event == Event::object_start || event == Event::array_start) && depth >= max_depth)
+                too_deep = true;
+            return !too_deep;
+        };
+        auto value = nlohmann::ordered_json::parse(text.begin(), text.end(), bound);
+        if (too_deep)
+            return Error{where + ": not valid JSON: nested deeper than " +
+                         std::to_string(max_depth) + " levels"};
+        return value;
     } catch (const nlohmann::json::parse_error& e) {
         // Turn the byte offset into a line and column a person can find.
         std::size_t line = 1, column = 1;

@@ -3,6 +3,7 @@
 // the assets folder, then in the generated folders, with or without a file ending. Paths are
 // relative and may not climb out of their root.
 
+#include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <span>
@@ -35,10 +36,25 @@ private:
     std::vector<std::filesystem::path> m_roots;
 };
 
-// Reads a whole file; the error names the file and the reason.
-Result<std::string> read_file(const std::filesystem::path& file);
+// Files the game reads whole are small; a larger one is refused rather than read into memory.
+inline constexpr std::uintmax_t kMaxReadBytes = 256u << 20;
+
+// Reads a whole regular file of at most `max_bytes`; the error names the file and the reason. A
+// FIFO, a device or a folder is refused without waiting on it or reading it.
+Result<std::string> read_file(const std::filesystem::path& file,
+                              std::uintmax_t max_bytes = kMaxReadBytes);
+// A file a person named on the command line: a pipe or a device is read too (to its end, within
+// the bound), as `<(command)` gives one.
+Result<std::string> read_named_file(const std::filesystem::path& file,
+                                    std::uintmax_t max_bytes = kMaxReadBytes);
+
+// Arrays and objects nested deeper than this are refused: walking a deeper value recursively
+// (copy, dump, destruction) could exhaust the stack.
+inline constexpr int kMaxJsonDepth = 256;
+
 // Parses JSON text; the error names `where`, the line and the column. Nothing the JSON library
-// throws gets out: every failure is an Error.
-Result<nlohmann::ordered_json> parse_json(std::string_view text, const std::string& where);
+// throws gets out: every failure is an Error, text nested deeper than `max_depth` included.
+Result<nlohmann::ordered_json> parse_json(std::string_view text, const std::string& where,
+                                          int max_depth = kMaxJsonDepth);
 
 } // namespace platform

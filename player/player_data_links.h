@@ -8,6 +8,7 @@
 
 #include "platform/math.h"
 #include "platform/preferences.h"
+#include "player/record_read_problem.h"
 
 // How one catalogue song is unlocked: a free song opens at its first test; any other needs
 // `price` unlock points (jewels for a jewel song, rewarded ads for an ad song).
@@ -33,4 +34,7 @@ public:
     // Tells the player that progress cannot be saved, and why (the warning popup); false when
     // it cannot be shown now (a scene change would close it at once), so it is asked again.
     virtual bool TellSaveFailed(platform::SaveProblem /*problem*/) { return true; }
+    // Tells the player that their stored progress could not be read in full, and what was used
+    // instead (the warning popup); false when it cannot be shown now, as above.
+    virtual bool TellReadProblem(RecordReadProblem /*problem*/) { return true; }
 };

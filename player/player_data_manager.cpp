@@ -22,6 +22,13 @@ void PlayerDataManager::LoadUserData() {
     StoredUserData stored = LoadStoredUserData(store);
     if (!stored.warning.empty()) std::cerr << "warning: " << stored.warning << '\n';
     userData = std::move(stored.record);
+    if (!IsRegisteredInstance()) return;
+    // The player hears of a damaged store as of a damaged record: what they lost is the same.
+    m_untoldReadProblem = stored.problem;
+    if (m_untoldReadProblem == RecordReadProblem::None && store.store_was_bad())
+        m_untoldReadProblem = store.used_previous_store() ? RecordReadProblem::PreviousCopy
+                                                          : RecordReadProblem::NewRecord;
+    if (store.in_use_elsewhere()) m_untoldSaveProblem = platform::SaveProblem::InUse;
 }
 
 void PlayerDataManager::SaveUserData() {
@@ -55,6 +62,10 @@ void PlayerDataManager::PutRecordBack() {
 }
 
 void PlayerDataManager::update() {
+    if (m_untoldReadProblem != RecordReadProblem::None) {
+        if (!m_links->TellReadProblem(m_untoldReadProblem)) return;
+        m_untoldReadProblem = RecordReadProblem::None;
+    }
     if (m_untoldSaveProblem == platform::SaveProblem::None) return;
     if (!m_links->TellSaveFailed(m_untoldSaveProblem)) return;
     m_untoldSaveProblem = platform::SaveProblem::None;
@@ -68,6 +79,19 @@ void PlayerDataManager::SetSoundDelay(float delay) {
     }
     userData.soundDelay = delay;
     userData.isSyncComplete = true;
+}
+
+bool PlayerDataManager::OfferDeviceSoundDelay(double latency, double step) {
+    if (m_kept) return false;
+    if (m_deviceDelayOffered) return true;
+    m_deviceDelayOffered = true;
+    if (!userData.isFirstPlay || userData.isSyncComplete) return true;
+    if (!std::isfinite(latency) || latency < 0 || latency > 1 || !(step > 0)) return true;
+    const double delay = std::round(latency / step) * step + step / 2;
+    userData.soundDelay = static_cast<float>(std::round(delay * 1000) / 1000);
+    engine().trace("sound_delay",
+                   {{"from", "device"}, {"seconds", std::round(delay * 1000) / 1000}});
+    return true;
 }
 
 void PlayerDataManager::SetJewel(int jewel) {

@@ -38,6 +38,15 @@ public:
     float GetSoundDelay() const { return userData.soundDelay; }
     // Also marks the calibration as done. A delay that is not a finite number is refused.
     void SetSoundDelay(float delay);
+    // The sound output's latency, in seconds, once it is known, and the game's step. A new
+    // player's delay starts at it, so that the beat is heard as its note reaches the line:
+    // taken once, only by a record that was never stored and whose player has set no delay.
+    // A stored record keeps its delay, whatever the device. The music can only start on a
+    // step, so the delay taken is the latency to the nearest step plus half a step: the
+    // music then starts on the step nearest to where the latency would have it, never more
+    // than half a step from the line, however the steps' times add up. False while the record
+    // is kept aside (offer it again later), true once the offer is settled.
+    bool OfferDeviceSoundDelay(double latency, double step);
     bool IsFirstPlay() const { return userData.isFirstPlay; }
     bool IsSyncRhythmComplete() const { return userData.isSyncComplete; }
 
@@ -108,4 +117,7 @@ private:
     // A failed save the player has not been told of yet, and whether they were told.
     platform::SaveProblem m_untoldSaveProblem = platform::SaveProblem::None;
     bool m_toldSaveProblem = false;
+    // A stored record that could not be read in full, until the player is told.
+    RecordReadProblem m_untoldReadProblem = RecordReadProblem::None;
+    bool m_deviceDelayOffered = false;
 };

@@ -60,6 +60,17 @@ PopupWarning* OpenNotEnoughJewel(int missing) {
     return warning;
 }
 
+const char* SaveProblemReasonKey(platform::SaveProblem problem) {
+    switch (problem) {
+    case platform::SaveProblem::NoSpace:
+        return "Save_Fail_No_Space";
+    case platform::SaveProblem::NotWritable:
+        return "Save_Fail_Not_Writable";
+    default:
+        return "Save_Fail_Other";
+    }
+}
+
 PopupWarning* OpenWarning(WarningMessageType warningType, const std::string& reasonKey) {
     auto* warning = dynamic_cast<PopupWarning*>(
         PopupManager::Instance().Open(PopupType::PopupWarning, nullptr));

@@ -24,14 +24,33 @@ void GamePlayerDataLinks::PlayJewelEffect(int jewelCount, platform::Vec2 startPo
     JewelEffect::PlayJewelEffect(jewelCount, startPos, delay);
 }
 
-bool GamePlayerDataLinks::TellSaveFailed(platform::SaveProblem problem) {
-    // A scene change closes every popup: the warning waits for the new scene.
+namespace {
+
+// A scene change closes every popup: a warning waits for the new scene, and passes over the
+// scenes that move on by themselves (the first load, the title).
+bool CanShowWarningNow() {
     platform::Engine& engine = platform::Engine::current();
-    if (engine.scene_change_pending() || engine.quit_done() ||
-        SceneControlManager::Instance().loadSceneCoroutine.running())
-        return false;
-    const char* reason = problem == platform::SaveProblem::NoSpace       ? "Save_Fail_No_Space"
-                         : problem == platform::SaveProblem::NotWritable ? "Save_Fail_Not_Writable"
-                                                                         : "Save_Fail_Other";
-    return OpenWarning(WarningMessageType::Fail_Save_Progress, reason) != nullptr;
+    const SceneControlManager& scenes = SceneControlManager::Instance();
+    return !engine.scene_change_pending() && !engine.quit_done() &&
+           !scenes.loadSceneCoroutine.running() && scenes.currentSceneType != SceneType::None &&
+           scenes.currentSceneType != SceneType::FirstLoadScene &&
+           scenes.currentSceneType != SceneType::Title;
+}
+
+} // namespace
+
+bool GamePlayerDataLinks::TellReadProblem(RecordReadProblem problem) {
+    if (!CanShowWarningNow()) return false;
+    const char* what = problem == RecordReadProblem::PreviousCopy ? "Read_Fail_Previous_Copy"
+                       : problem == RecordReadProblem::Partly     ? "Read_Fail_Partly"
+                                                                  : "Read_Fail_New_Record";
+    return OpenWarning(WarningMessageType::Fail_Read_Progress, what) != nullptr;
+}
+
+bool GamePlayerDataLinks::TellSaveFailed(platform::SaveProblem problem) {
+    if (!CanShowWarningNow()) return false;
+    if (problem == platform::SaveProblem::InUse)
+        return OpenWarning(WarningMessageType::Data_Folder_In_Use) != nullptr;
+    return OpenWarning(WarningMessageType::Fail_Save_Progress, SaveProblemReasonKey(problem)) !=
+           nullptr;
 }

@@ -11,4 +11,5 @@ public:
     void SetJewelText(int jewel) override;
     void PlayJewelEffect(int jewelCount, platform::Vec2 startPos, float delay) override;
     bool TellSaveFailed(platform::SaveProblem problem) override;
+    bool TellReadProblem(RecordReadProblem problem) override;
 };

@@ -527,7 +527,7 @@ int run_check_chart(std::span<const std::string> files, std::ostream& out, std::
             code = 2;
             continue;
         }
-        auto text = platform::read_file(file);
+        auto text = platform::read_named_file(file);
         if (!text) {
             err << text.error().message << '\n';
             code = 2;

@@ -67,6 +67,16 @@ std::vector<std::string> ContentDownloadManager::CachedMusicNames() const {
     return names;
 }
 
+platform::SaveProblem ContentDownloadManager::CacheFolderProblem() const {
+    const fs::path folder = CacheFolder();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    platform::SaveProblem problem = platform::SaveProblem::None;
+    const fs::path probe = folder / ".write-check";
+    if (platform::write_file_atomically(probe, "", &problem)) fs::remove(probe, ec);
+    return problem;
+}
+
 void ContentDownloadManager::FailLater(const std::string& musicName, const std::string& message,
                                        Fail fail) {
     engine().trace("download", {{"song", musicName}, {"op", "fail"}, {"message", message}});
@@ -83,6 +93,7 @@ void ContentDownloadManager::DownloadMusic(const std::string& musicName, Success
     fs::path folder = CacheFolder();
     std::error_code ec;
     fs::create_directories(folder, ec);
+    lastStoreProblem = platform::SaveProblem::None;
     fs::path file = folder / names->file_name;
     if (fs::exists(file, ec)) {
         auto checked = CheckMusicFile(file);
@@ -136,6 +147,11 @@ void ContentDownloadManager::Finished(const std::string& musicName,
     // The client leaves no file behind; a stray one from elsewhere is not trusted either.
     std::error_code ec;
     fs::remove(running.file, ec);
+    if (result.failure == platform::DownloadFailure::LocalFile) {
+        lastStoreProblem = CacheFolderProblem();
+        if (lastStoreProblem == platform::SaveProblem::None)
+            lastStoreProblem = platform::SaveProblem::Other;
+    }
     engine().trace("download", {{"song", musicName}, {"op", "fail"}, {"message", result.message}});
     for (Waiter& waiter : running.waiters)
         if (waiter.fail) waiter.fail();

@@ -12,6 +12,7 @@
 
 #include "app/mono_singleton.h"
 #include "audio/sound_lists.h"
+#include "platform/preferences.h"
 #include "platform/sequence.h"
 #include "platform/services/cloud_storage.h"
 
@@ -40,6 +41,10 @@ public:
 
     std::filesystem::path CacheFolder() const;
 
+    // Why the last failed download could not be kept on the device; None when it failed on the
+    // way (the network, the server, what arrived), so the player is told the right thing.
+    platform::SaveProblem lastStoreProblem = platform::SaveProblem::None;
+
 protected:
     void awake() override;
     void update() override;
@@ -56,6 +61,8 @@ private:
         std::uint64_t tracedBytes = 0;
     };
     platform::CloudStorage* Storage() const;
+    // What stops a file being written into the cache folder now (None when nothing does).
+    platform::SaveProblem CacheFolderProblem() const;
     void Finished(const std::string& musicName, const platform::DownloadResult& result);
     void FailLater(const std::string& musicName, const std::string& message, Fail fail);
     // Whether a file can be taken as a song: within the size limit and an Ogg Vorbis stream

@@ -100,5 +100,10 @@ void SongData::SetAudioClipSuccess(AudioClipRef clip) {
 void SongData::SetAudioClipFail() {
     isDownloading = false;
     Loading::Instance().HideLoading();
-    OpenWarning(WarningMessageType::Fail_Download_Music);
+    // Music that arrived but cannot be kept is no matter of the connection.
+    const platform::SaveProblem kept = ContentDownloadManager::Instance().lastStoreProblem;
+    if (kept != platform::SaveProblem::None)
+        OpenWarning(WarningMessageType::Fail_Store_Music, SaveProblemReasonKey(kept));
+    else
+        OpenWarning(WarningMessageType::Fail_Download_Music);
 }

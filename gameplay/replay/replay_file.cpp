@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gameplay/replay/float_json.h"
+#include "platform/resources.h"
 
 using nlohmann::ordered_json;
 using platform::ApplicationEvent;
@@ -758,9 +759,10 @@ Result<Sections> SplitFile(std::string_view bytes, const std::string& where, boo
 }
 
 Result<ReplayHeader> ParseHeader(std::string_view text, const std::string& where) {
+    auto parsed = platform::parse_json(text, where);
+    if (!parsed) return Error{where + ": the header is not valid JSON"};
     try {
-        ordered_json j = ordered_json::parse(text.begin(), text.end());
-        return HeaderFromJson(j, where);
+        return HeaderFromJson(*parsed, where);
     } catch (const nlohmann::json::exception&) {
         return Error{where + ": the header is not valid JSON"};
     }

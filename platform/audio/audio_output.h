@@ -44,8 +44,9 @@ double audio_wall_now();
 
 class AudioOutput {
 public:
-    // Sizes the timeline's lead for the device: a buffer plus a margin for a step's run.
-    static constexpr double kLeadMargin = 0.008;
+    // Sizes the timeline's lead for the device: a buffer plus a margin for a step's run, which
+    // begins half a step after the moment its game time stands for (FramePacer::Step::moment).
+    static constexpr double kLeadMargin = 0.008 + 0.01;
 
     AudioOutput(Engine& engine, AudioDeviceInfo device);
     ~AudioOutput();

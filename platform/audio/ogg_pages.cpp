@@ -79,6 +79,9 @@ OggPageStatus read_ogg_page(std::string_view bytes, OggPage& page) {
     const auto flags = static_cast<std::uint8_t>(bytes[5]);
     page.length = length;
     page.serial = read_u32(bytes, 14);
+    page.sequence = read_u32(bytes, 18);
+    page.granule = static_cast<std::int64_t>(std::uint64_t{read_u32(bytes, 6)} |
+                                             std::uint64_t{read_u32(bytes, 10)} << 32);
     page.begins_stream = (flags & kBeginOfStream) != 0;
     page.ends_stream = (flags & kEndOfStream) != 0;
     page.lacing = bytes.substr(kHeaderBytes, segments);

@@ -27,6 +27,10 @@ Result<OggPageSummary> check_ogg_pages(std::string_view bytes, const std::string
 struct OggPage {
     std::size_t length = 0; // header and body
     std::uint32_t serial = 0;
+    std::uint32_t sequence = 0; // the page's number in its stream, from 0
+    // The stream's sample count at the end of the last packet that ends on this page; -1 when
+    // no packet ends on it.
+    std::int64_t granule = -1;
     bool begins_stream = false;
     bool ends_stream = false;
     std::string_view lacing; // the segment table: packets end at a value under 255

@@ -21,6 +21,17 @@ constexpr std::size_t kMaxHeaderBytes = 1 << 20;
 // The longest Ogg page: a 27-byte header, 255 lacing values and 255 segments of 255 bytes.
 constexpr std::size_t kMaxPageBytes = 27 + 255 + 255 * 255;
 
+// The smallest Ogg page: its header alone.
+constexpr std::size_t kMinPageBytes = 27;
+
+// Where the Vorbis headers end, and what the pages after them must agree with.
+struct StreamStart {
+    std::uint32_t serial = 0;
+    std::uint32_t last_sequence = 0; // of the page that ends the headers
+    std::uintmax_t end = 0;          // the byte after that page
+    std::int64_t max_samples_per_packet = 0;
+};
+
 struct FileCloser {
     std::FILE* file;
     ~FileCloser() {
@@ -51,7 +62,8 @@ Status check_identification(std::string_view packet, OggVorbisProbe& probe,
     return Ok{};
 }
 
-Status read_headers(std::FILE* file, OggVorbisProbe& probe, const std::string& where) {
+Status read_headers(std::FILE* file, OggVorbisProbe& probe, StreamStart& start,
+                    const std::string& where) {
     std::string bytes;
     std::size_t at = 0;
     OggPacketReader reader;
@@ -75,18 +87,59 @@ Status read_headers(std::FILE* file, OggVorbisProbe& probe, const std::string& w
             continue;
         }
         if (at == 0 && !page.begins_stream) return make_error(where, "not an Ogg Vorbis stream");
+        if (at == 0) start.serial = page.serial;
         reader.add(page);
         at += page.length;
-        if (reader.packets().size() >= 1)
+        if (page.serial == start.serial) start.last_sequence = page.sequence;
+        if (reader.packets().size() >= 1) {
             if (auto ok = check_identification(reader.packets()[0], probe, where); !ok) return ok;
+            // A packet gives at most half the long block: 2^(upper nibble of byte 28) / 2.
+            const int large = static_cast<unsigned char>(reader.packets()[0][28]) >> 4;
+            start.max_samples_per_packet = std::int64_t{1} << (large - 1);
+        }
     }
+    start.end = at;
     if (!is_vorbis_header(reader.packets()[1], 3) || !is_vorbis_header(reader.packets()[2], 5))
         return make_error(where, "damaged Vorbis header");
     return check_vorbis_comment(reader.packets()[1], where);
 }
 
-// The last page must end exactly at the end of the file and close its stream.
-Status check_tail(std::FILE* file, std::uintmax_t size, const std::string& where) {
+// Packets that end on a page: each lacing value under 255 ends one.
+std::int64_t packets_ending_on(const OggPage& page) {
+    std::int64_t count = 0;
+    for (char value : page.lacing)
+        if (static_cast<unsigned char>(value) < 255) ++count;
+    return count;
+}
+
+// The first whole page of the tail, at `offset`, against the headers: the pages its number
+// says come between must fit in the bytes between, and the samples its position claims must
+// fit in the packets that could precede it. Audio cut out of the middle (headers spliced onto
+// the last pages) fails here.
+Status check_tail_start(const OggPage& page, std::uintmax_t offset, const StreamStart& start,
+                        const std::string& where) {
+    if (page.sequence <= start.last_sequence)
+        return make_error(where, "damaged: page " + std::to_string(page.sequence) +
+                                     " follows the headers' page " +
+                                     std::to_string(start.last_sequence));
+    const std::uintmax_t missing = page.sequence - start.last_sequence - 1;
+    const std::uintmax_t gap = offset - start.end;
+    if (missing * kMinPageBytes > gap)
+        return make_error(where, "truncated: " + std::to_string(missing) +
+                                     " pages are missing before byte " + std::to_string(offset) +
+                                     " (" + std::to_string(gap) + " bytes are there)");
+    const std::int64_t packets = static_cast<std::int64_t>(gap) + packets_ending_on(page);
+    if (page.granule > packets * start.max_samples_per_packet)
+        return make_error(where, "truncated: page " + std::to_string(page.sequence) + " ends at " +
+                                     std::to_string(page.granule) +
+                                     " samples, more than the bytes before it can hold");
+    return Ok{};
+}
+
+// The last page must end exactly at the end of the file and close its stream, and the audio
+// pages before it must follow the headers without a gap.
+Status check_tail(std::FILE* file, std::uintmax_t size, const StreamStart& stream,
+                  const std::string& where) {
     const std::uintmax_t tail = 2 * kMaxPageBytes;
     const std::uintmax_t start = size > tail ? size - tail : 0;
     if (std::fseek(file, static_cast<long>(start), SEEK_SET) != 0)
@@ -99,13 +152,25 @@ Status check_tail(std::FILE* file, std::uintmax_t size, const std::string& where
     std::size_t last_end = 0;
     bool found = false;
     bool ends_stream = false;
+    std::optional<std::uint32_t> previous_sequence;
     while (at < bytes.size()) {
         OggPage page;
         if (read_ogg_page(std::string_view(bytes).substr(at), page) != OggPageStatus::Whole) {
             const std::size_t next = bytes.find("OggS", at + 1);
             if (next == std::string::npos) break;
             at = next;
+            previous_sequence.reset();
             continue;
+        }
+        const std::uintmax_t offset = start + at;
+        if (page.serial == stream.serial && offset >= stream.end) {
+            if (!previous_sequence) {
+                if (auto ok = check_tail_start(page, offset, stream, where); !ok) return ok;
+            } else if (page.sequence != *previous_sequence + 1) {
+                return make_error(where, "damaged: page " + std::to_string(page.sequence) +
+                                             " follows page " + std::to_string(*previous_sequence));
+            }
+            previous_sequence = page.sequence;
         }
         at += page.length;
         found = true;
@@ -142,8 +207,9 @@ Result<OggVorbisProbe> probe_ogg_vorbis(const fs::path& file, const std::string&
     std::rewind(closer.file);
 
     OggVorbisProbe probe;
-    if (auto ok = read_headers(closer.file, probe, where); !ok) return ok.error();
-    if (auto ok = check_tail(closer.file, size, where); !ok) return ok.error();
+    StreamStart stream;
+    if (auto ok = read_headers(closer.file, probe, stream, where); !ok) return ok.error();
+    if (auto ok = check_tail(closer.file, size, stream, where); !ok) return ok.error();
     probe.bytes = size;
     return probe;
 }

@@ -1,9 +1,12 @@
 #pragma once
 // A quick look at a file that should hold Ogg Vorbis, without decoding its audio: whether it
 // starts with the three Vorbis headers a decoder accepts, and whether its last page ends the
-// file and closes its stream (a body cut short fails here). It reads the headers and the last
-// pages only, so a large file of something else costs a few kilobytes, not its size. A damaged
-// page in the middle is left for the decoder to find. Safe to call on any thread.
+// file and closes its stream (a body cut short fails here). The pages read at the end must also
+// fit what comes before them: their sequence numbers need that many pages in the bytes between,
+// and their sample position that many packets (headers spliced onto the last pages fail here). It
+// reads the headers and the last pages only, so a large file of something else costs a few
+// kilobytes, not its size. A damaged page in the middle is left for the decoder to find. Safe to
+// call on any thread.
 
 #include <cstdint>
 #include <filesystem>

@@ -26,6 +26,8 @@ FramePacer::Step FramePacer::begin_step(double length) {
         ++m_hold_ups;
     }
     step.due = m_due;
+    step.now = now;
+    step.moment = m_due - length / 2;
     m_due += length;
     ++m_steps;
     // Behind still when the next step is due already: this one is not drawn.

@@ -53,6 +53,11 @@ public:
         double lateness = 0;  // how late the step started, in seconds
         bool resumed = false; // a long hold-up was skipped before it
         double due = 0;       // when the step was due on the clock
+        double now = 0;       // the clock when it began
+        // A step carries the touches of the span that ends when it is due, and its game time
+        // stands for the middle of that span: a touch is judged in the frame nearest to it,
+        // as early as late. What is heard and seen is placed on the game's clock by this.
+        double moment = 0;
     };
     // The step that is due starts now, `length` seconds long.
     Step begin_step(double length);

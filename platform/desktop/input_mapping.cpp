@@ -1,6 +1,9 @@
 #include "platform/desktop/input_mapping.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "platform/engine.h"
 
 namespace platform {
 
@@ -47,7 +50,7 @@ InputMapper::Contact* InputMapper::touch_contact(std::int64_t source) {
     return nullptr;
 }
 
-void InputMapper::push(Contact& c, EdgeKind kind, Vec2 at, std::uint32_t time) {
+void InputMapper::push(Contact& c, EdgeKind kind, Vec2 at, std::uint32_t time, bool forced) {
     // Whether the finger is down once everything pending has been taken.
     bool will_be_down = c.down;
     for (const Edge& e : c.pending)
@@ -64,12 +67,12 @@ void InputMapper::push(Contact& c, EdgeKind kind, Vec2 at, std::uint32_t time) {
         if (!will_be_down) return;
         // Moves between two frames add up to one; the queue stays small.
         if (!c.pending.empty() && c.pending.back().kind == EdgeKind::Move) {
-            c.pending.back() = {kind, at, time};
+            c.pending.back() = {kind, at, time, forced};
             return;
         }
         break;
     }
-    c.pending.push_back({kind, at, time});
+    c.pending.push_back({kind, at, time, forced});
 }
 
 void InputMapper::mouse_down(Vec2 at, std::uint32_t time_ms) {
@@ -139,7 +142,7 @@ void InputMapper::key_up(PlayKey key, std::uint32_t time_ms) {
 void InputMapper::release_all(std::uint32_t time_ms) {
     for (Contact& c : m_contacts) {
         Vec2 at = c.pending.empty() ? c.at : c.pending.back().at;
-        push(c, c.finger >= kFirstTouchFinger ? EdgeKind::Cancel : EdgeKind::Up, at, time_ms);
+        push(c, c.finger >= kFirstTouchFinger ? EdgeKind::Cancel : EdgeKind::Up, at, time_ms, true);
     }
 }
 
@@ -165,6 +168,10 @@ void InputMapper::take_contact(Contact& c, FrameInput& frame) {
     enum class Change { None, Began, Ended, Canceled } change = Change::None;
     while (!c.pending.empty()) {
         const Edge e = c.pending.front();
+        if (!e.forced && !in_span(e.time)) {
+            c.pending.front().waited = true;
+            break;
+        }
         if (e.kind == EdgeKind::Move) {
             c.at = e.at;
             c.time = e.time;
@@ -177,6 +184,7 @@ void InputMapper::take_contact(Contact& c, FrameInput& frame) {
         c.at = e.at;
         c.time = e.time;
         c.down = e.kind == EdgeKind::Down;
+        if (c.down) m_presses.push_back({e.time, e.waited});
         change = e.kind == EdgeKind::Down ? Change::Began
                  : e.kind == EdgeKind::Up ? Change::Ended
                                           : Change::Canceled;
@@ -231,13 +239,37 @@ void InputMapper::take_stroke(Stroke& s, FrameInput& frame) {
     ++s.frame;
 }
 
+bool InputMapper::in_span(std::uint32_t time) const {
+    // By the difference, so that the millisecond counter may wrap.
+    return !m_span_end || static_cast<std::int32_t>(time - *m_span_end) < 0;
+}
+
 void InputMapper::next_frame(FrameInput& frame) {
+    m_span_end.reset();
+    take_frame(frame);
+}
+
+void InputMapper::next_frame(FrameInput& frame, std::uint32_t span_end) {
+    m_span_end = span_end;
+    take_frame(frame);
+    m_span_end.reset();
+}
+
+void InputMapper::take_frame(FrameInput& frame) {
     m_times.clear();
+    m_presses.clear();
     std::size_t before = frame.touches.size();
     for (Contact& c : m_contacts)
         take_contact(c, frame);
-    for (Stroke& s : m_strokes)
+    // A stroke begins in the frame its key was pressed in, and then plays on frame by frame.
+    for (Stroke& s : m_strokes) {
+        if (s.frame == 0 && !in_span(s.time)) {
+            s.waited = true;
+            continue;
+        }
+        if (s.frame == 0) m_presses.push_back({s.time, s.waited});
         take_stroke(s, frame);
+    }
 
     // Finished strokes make way for the next press of their key, from the next frame on.
     std::vector<PlayKey> finished;
@@ -282,6 +314,22 @@ bool InputMapper::idle() const {
     return m_strokes.empty() && m_queued_strokes.empty() && !m_back &&
            std::none_of(m_contacts.begin(), m_contacts.end(),
                         [](const Contact& c) { return c.down || !c.pending.empty(); });
+}
+
+void trace_presses(Engine& engine, const InputMapper& input, double span_end, double step) {
+    const double step_ms = step * 1000;
+    for (const InputMapper::Press& press : input.last_frame_presses()) {
+        // From the span's end, by the difference, so that the millisecond counter may wrap.
+        const double whole = std::floor(span_end);
+        const double from_end =
+            static_cast<std::int32_t>(press.time - static_cast<std::uint32_t>(whole)) -
+            (span_end - whole);
+        // A press that waited would have gone into the step before, which stood for the
+        // moment it was due (a step stood for its due time then).
+        const double before = press.waited ? from_end + step_ms : from_end;
+        engine.trace("press", {{"fromStepMs", std::round((from_end + step_ms / 2) * 10) / 10},
+                               {"fromNextStepMs", std::round(before * 10) / 10}});
+    }
 }
 
 } // namespace platform

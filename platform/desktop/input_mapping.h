@@ -13,10 +13,13 @@
 // A press and a release that fall into one frame are not lost: the touch begins in that frame
 // and ends in the next, as a tap would on a phone. Positions are logical screen pixels (origin
 // bottom left); times are the backend's event times in milliseconds, kept so that the delay
-// from an event to the frame that carries it can be measured.
+// from an event to the frame that carries it can be measured. Given the end of a frame's time
+// span, a frame takes only what happened before it: an event that arrived while the frame was
+// due but waiting to run belongs to the next frame, not to this one.
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -49,10 +52,20 @@ public:
     // fingers are cancelled). Strokes already started play to their end.
     void release_all(std::uint32_t time_ms);
 
-    // The next frame's input, added to what `frame` holds already (a script's touches).
+    // The next frame's input, added to what `frame` holds already (a script's touches): all
+    // that is pending, or only the events before `span_end` (on the event clock). What the
+    // window losing its input let go is taken at once either way.
     void next_frame(FrameInput& frame);
+    void next_frame(FrameInput& frame, std::uint32_t span_end);
     // The event time of each touch this mapper added in the last frame, in list order.
     std::span<const std::uint32_t> last_frame_times() const { return m_times; }
+    // The presses (touches begun) of the last frame: when each happened, and whether it was
+    // pending already when the frame before was taken (it came after that frame's span).
+    struct Press {
+        std::uint32_t time = 0;
+        bool waited = false;
+    };
+    std::span<const Press> last_frame_presses() const { return m_presses; }
     // Whether anything is held or still to come (tests and idle checks).
     bool idle() const;
 
@@ -62,6 +75,8 @@ private:
         EdgeKind kind;
         Vec2 at;
         std::uint32_t time;
+        bool forced = false; // from release_all: no later than the next frame
+        bool waited = false; // left pending by a frame whose span it came after
     };
     // One finger as the game sees it, fed by events that are taken at most one phase change a
     // frame.
@@ -79,13 +94,17 @@ private:
         PlayKey key;
         std::uint32_t time;
         int frame = 0;
+        bool waited = false;
     };
 
     Contact& contact(int finger);
     Contact* touch_contact(std::int64_t source);
-    void push(Contact& c, EdgeKind kind, Vec2 at, std::uint32_t time);
+    void push(Contact& c, EdgeKind kind, Vec2 at, std::uint32_t time, bool forced = false);
     void take_contact(Contact& c, FrameInput& frame);
     void take_stroke(Stroke& s, FrameInput& frame);
+    void take_frame(FrameInput& frame);
+    // Whether an event at `time` belongs to the frame being taken.
+    bool in_span(std::uint32_t time) const;
     Vec2 key_point(PlayKey key) const;
     void emit(FrameInput& frame, Touch touch, std::uint32_t time);
 
@@ -97,6 +116,16 @@ private:
     bool m_mouse_seen = false;
     Vec2 m_mouse_at;
     std::vector<std::uint32_t> m_times;
+    std::vector<Press> m_presses;
+    std::optional<std::uint32_t> m_span_end; // while a frame is taken
 };
+
+class Engine;
+// Traces each press of the last frame, taken with a span that ended at `span_end` (event
+// milliseconds) for a step of `step` seconds: {"event": "press", "fromStepMs": ...,
+// "fromNextStepMs": ...}, its time from the moment its step stands for, and from the moment
+// the step that ran next after it arrived would have stood for (had it carried the press),
+// so tools can see how centred the judgement is.
+void trace_presses(Engine& engine, const InputMapper& input, double span_end, double step);
 
 } // namespace platform

@@ -123,11 +123,16 @@ Status WindowFrames::run_frame(FrameInput& scripted, double time_step) {
     FramePacer::Step step = m_pacer.begin_step(time_step);
     m_stats.step(m_wall.now(), step.lateness, time_step, step.resumed);
 
-    m_input.next_frame(scripted);
+    m_step_began = step.now;
+    // The step's span ends when it was due, on SDL's event clock.
+    const auto span_end = static_cast<std::uint32_t>(
+        SDL_GetTicks() - static_cast<std::int64_t>(std::lround((step.now - step.due) * 1000)));
+    m_input.next_frame(scripted, span_end);
+    trace_presses(m_engine, m_input, static_cast<std::int32_t>(span_end), time_step);
     m_draw_this_frame = step.draw && !m_minimized && m_window.drawable_size().width > 0;
     m_drawn = false;
     m_engine.run_frame(scripted, time_step);
-    if (on_step) on_step(m_engine.time().time(), step.due);
+    if (on_step) on_step(m_engine.time().time(), step.moment);
     if (m_drawn) {
         m_window.present();
         double presented = m_wall.now();

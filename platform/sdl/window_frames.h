@@ -44,9 +44,11 @@ public:
     RenderTarget target() const;
 
     FramePacer& pacer() { return m_pacer; }
-    // Called after each step with the step's game time and the wall time it was due: where
-    // the audio device's clock learns the game's.
-    std::function<void(double game_time, double due_wall_time)> on_step;
+    // Called after each step with the step's game time and the moment on the pacing clock it
+    // stands for (FramePacer::Step::moment): where the audio device's clock learns the game's.
+    std::function<void(double game_time, double moment)> on_step;
+    // When the last step began, on the pacing clock.
+    double step_began() const { return m_step_began; }
     // Where the clock that paces the steps comes from; the wall clock by default.
     void set_clock(PaceClock& clock) { m_pacer.set_clock(clock); }
     SdlWindow& window() { return m_window; }
@@ -85,6 +87,7 @@ private:
     bool m_background = false;
 
     double m_first_draw = -1;
+    double m_step_began = 0;
     FrameStatistics m_stats;
 };
 

@@ -52,6 +52,7 @@ var tapline = (function () {
     rect: function (path) { return api.ask(_tapline_hook_rect, path); },
     layout: function () { return api.ask(_tapline_hook_layout); },
     frameTimes: function () { return api.ask(_tapline_hook_frame_times); },
+    download: function (request) { return api.ask(_tapline_hook_download, JSON.stringify(request)); },
     ask: function (hook, text) {
       if (text === undefined) return JSON.parse(UTF8ToString(hook()));
       var size = lengthBytesUTF8(text) + 1;

@@ -29,14 +29,19 @@ namespace {
 // The failure codes the page reports, in DownloadFailure's order.
 static_assert(static_cast<int>(DownloadFailure::None) == 0 &&
               static_cast<int>(DownloadFailure::NotFound) == 2 &&
-              static_cast<int>(DownloadFailure::Transfer) == 9);
+              static_cast<int>(DownloadFailure::Transfer) == 9 &&
+              static_cast<int>(DownloadFailure::TooLarge) == 10);
 
 // clang-format off
-EM_JS(void, tapline_fetch_start, (double id, const char* url_text, const char* part_text), {
+// `max_bytes` 0 is no limit: a larger announced length is refused before the body is read, a
+// body that grows past it is cut off.
+EM_JS(void, tapline_fetch_start, (double id, const char* url_text, const char* part_text,
+                                  double max_bytes), {
     var url = UTF8ToString(url_text);
     var part = UTF8ToString(part_text);
     var Failure = { none: 0, notFound: 2, httpStatus: 3, connection: 4, timedOut: 5,
-                    truncated: 6, localFile: 7, cancelled: 8, transfer: 9 };
+                    truncated: 6, localFile: 7, cancelled: 8, transfer: 9, tooLarge: 10 };
+    var limitText = "the limit of " + max_bytes + " bytes";
     var controller = new AbortController();
     var job = { controller: controller, why: null, bytes: 0, stream: null, lastData: Date.now() };
     tapline.fetches = tapline.fetches || {};
@@ -79,6 +84,12 @@ EM_JS(void, tapline_fetch_start, (double id, const char* url_text, const char* p
         }
         var announced = response.headers.get("Content-Length");
         var total = announced === null ? -1 : Number(announced);
+        job.total = total;
+        if (max_bytes > 0 && total > max_bytes) {
+            finish(Failure.tooLarge, response.status, "the server announced more than " + limitText);
+            controller.abort();
+            return;
+        }
         try {
             job.stream = FS.open(part, "w");
         } catch (error) {
@@ -95,6 +106,11 @@ EM_JS(void, tapline_fetch_start, (double id, const char* url_text, const char* p
                         finish(Failure.truncated, response.status, "truncated: got " + job.bytes + " bytes of " + total + " announced");
                     else
                         finish(Failure.none, response.status, "");
+                    return;
+                }
+                if (max_bytes > 0 && job.bytes + chunk.value.length > max_bytes) {
+                    finish(Failure.tooLarge, response.status, "larger than " + limitText);
+                    controller.abort();
                     return;
                 }
                 try {
@@ -115,6 +131,8 @@ EM_JS(void, tapline_fetch_start, (double id, const char* url_text, const char* p
         if (!tapline.fetches[id]) return; // already answered
         if (job.why === "timeout") finish(Failure.timedOut, 0, "timed out");
         else if (job.why === "cancel") finish(Failure.cancelled, 0, "cancelled");
+        else if (job.answered && job.total >= 0 && job.bytes < job.total)
+            finish(Failure.truncated, 0, "truncated: the connection closed after " + job.bytes + " bytes of " + job.total + " announced");
         else if (error && error.name === "TypeError") finish(Failure.connection, 0, "cannot reach the server (" + error.message + ")");
         else finish(Failure.transfer, 0, String(error));
     });
@@ -183,7 +201,9 @@ DownloadId WebCloudStorage::download(DownloadRequest request, DownloadCallback o
         if (other.destination == t.destination)
             return refuse(where, "\"" + t.destination.string() + "\" is already being downloaded");
 
-    tapline_fetch_start(static_cast<double>(id), t.url.c_str(), t.part.c_str());
+    t.check = std::move(request.check);
+    tapline_fetch_start(static_cast<double>(id), t.url.c_str(), t.part.c_str(),
+                        static_cast<double>(request.max_bytes));
     m_transfers.emplace(id, std::move(t));
     return DownloadId{id};
 }
@@ -213,13 +233,19 @@ void WebCloudStorage::on_done(std::uint64_t id, int failure, int status, double 
     m_transfers.erase(it);
 
     DownloadResult result;
-    result.failure = failure >= 0 && failure <= static_cast<int>(DownloadFailure::Transfer)
+    result.failure = failure >= 0 && failure <= static_cast<int>(DownloadFailure::TooLarge)
                          ? static_cast<DownloadFailure>(failure)
                          : DownloadFailure::Transfer;
     result.destination = t.destination;
     result.bytes = static_cast<std::uint64_t>(bytes);
     result.http_status = status;
     std::error_code ec;
+    if (result.ok() && t.check)
+        if (Status checked = t.check(t.part); !checked) {
+            result.failure = DownloadFailure::Rejected;
+            result.message =
+                make_error("download of \"" + t.url + "\"", checked.error().message).message;
+        }
     if (result.ok()) {
         fs::rename(t.part, t.destination, ec);
         if (ec) {
@@ -229,7 +255,7 @@ void WebCloudStorage::on_done(std::uint64_t id, int failure, int status, double 
                            "cannot move \"" + t.part.string() + "\" into place: " + ec.message())
                     .message;
         }
-    } else {
+    } else if (result.message.empty()) {
         result.message = make_error("download of \"" + t.url + "\"", reason ? reason : "").message;
     }
     if (!result.ok()) fs::remove(t.part, ec);

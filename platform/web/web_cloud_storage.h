@@ -2,7 +2,8 @@
 // The cloud storage client of the browser: the page's fetch, from the bucket's public HTTPS
 // address (gs:// bases map to it as on the desktop; http(s):// bases are used as they are).
 // The body streams into "<destination>.part", which is moved over the destination only when
-// the response was a success and as long as it announced; otherwise it is removed. A server
+// the response was a success, as long as it announced, within the request's size limit and
+// passed by its check (run on the main thread); otherwise it is removed. A server
 // that sends no answer within 15 s, or nothing for 20 s in the middle, has timed out. Results
 // are posted to the engine's main thread, on a later frame.
 //
@@ -11,6 +12,7 @@
 // Cross-origin buckets must allow the page's origin (CORS); the browser then reports a refused
 // request as a connection failure. wait_until_idle() cannot block in a page: it returns at once.
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -38,6 +40,7 @@ private:
         std::filesystem::path destination;
         std::filesystem::path part;
         DownloadCallback on_done;
+        std::function<Status(const std::filesystem::path&)> check;
         DownloadProgress progress;
     };
 

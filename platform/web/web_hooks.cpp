@@ -6,8 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/audio/ogg_probe.h"
 #include "platform/camera.h"
 #include "platform/desktop/logical_screen.h"
+#include "platform/services/cloud_storage.h"
 #include "platform/ui/pointer_collider.h"
 #include "platform/ui/rect_transform.h"
 
@@ -111,4 +113,41 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tapline_hook_layout() {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tapline_hook_frame_times() {
     if (!g_runner) return answer(nullptr);
     return answer(g_runner->frame_times());
+}
+
+// Downloads {"name", "base", "object", "destination", "maxBytes", "check"} through the game's
+// storage client; "check" is "" (none), "refuse" (refuses everything) or "ogg" (the music's
+// own check). The result comes as a `hook_download` trace event with the name, the failure's
+// number, the message, the bytes and whether the destination exists. Answers whether it began.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tapline_hook_download(const char* text) {
+    if (!g_engine) return answer(false);
+    platform::CloudStorage* storage = g_engine->module<platform::CloudStorageModule>().storage();
+    const nlohmann::json asked = nlohmann::json::parse(text, nullptr, false);
+    if (!storage || !asked.is_object()) return answer(false);
+    platform::DownloadRequest request{asked.value("base", ""), asked.value("object", ""),
+                                      asked.value("destination", "")};
+    request.max_bytes = asked.value("maxBytes", std::uint64_t{0});
+    const std::string check = asked.value("check", "");
+    if (check == "refuse")
+        request.check = [](const std::filesystem::path&) -> platform::Status {
+            return platform::Error{"refused by the check"};
+        };
+    if (check == "ogg")
+        request.check = [](const std::filesystem::path& part) -> platform::Status {
+            auto probe = platform::probe_ogg_vorbis(part, "the music that arrived");
+            if (!probe) return probe.error();
+            return platform::Ok{};
+        };
+    platform::Engine& engine = *g_engine;
+    storage->download(std::move(request), [&engine, name = asked.value("name", "")](
+                                              const platform::DownloadResult& result) {
+        std::error_code ec;
+        engine.trace("hook_download",
+                     {{"name", name},
+                      {"failure", static_cast<int>(result.failure)},
+                      {"message", result.message},
+                      {"bytes", result.bytes},
+                      {"exists", std::filesystem::exists(result.destination, ec)}});
+    });
+    return answer(true);
 }

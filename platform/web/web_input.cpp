@@ -3,6 +3,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -42,7 +43,7 @@ EM_JS(void, tapline_rearm_history, (), {
 // clang-format on
 
 std::uint32_t milliseconds(double timestamp) {
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(timestamp));
+    return WebInput::event_time(timestamp);
 }
 
 std::optional<PlayKey> play_key(const char* code) {
@@ -152,6 +153,10 @@ WebInput::WebInput(std::string canvas, const CanvasLayout& layout)
 WebInput::~WebInput() {
     emscripten_html5_remove_all_event_listeners();
     g_input = nullptr;
+}
+
+std::uint32_t WebInput::event_time(double page_time) {
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::max(0.0, page_time)));
 }
 
 Vec2 WebInput::to_screen(long css_x, long css_y) const {

@@ -28,6 +28,8 @@ public:
     WebInput& operator=(const WebInput&) = delete;
 
     InputMapper& mapper() { return m_mapper; }
+    // A page time (performance.now(), milliseconds) as the mapper's event times carry it.
+    static std::uint32_t event_time(double page_time);
     // Called on every user gesture, inside the event (browsers start sound only there).
     std::function<void()> on_gesture;
 

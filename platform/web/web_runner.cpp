@@ -159,8 +159,14 @@ void WebRunner::update_layout() {
     m_layout_dirty = false;
 }
 
-void WebRunner::step(double due) {
-    m_input->mapper().next_frame(m_frame_input);
+void WebRunner::step(const FramePacer::Step& due, bool whole) {
+    // The step's span ends when it was due; the page's event times are on the same clock.
+    const double span_end = emscripten_get_now() - (due.now - due.due) * 1000.0;
+    if (whole)
+        m_input->mapper().next_frame(m_frame_input);
+    else
+        m_input->mapper().next_frame(m_frame_input, WebInput::event_time(span_end));
+    trace_presses(m_engine, m_input->mapper(), span_end, kStep);
     const bool back = m_frame_input.back_key_down;
     if (back) {
         const bool history = m_input->back_source() == WebInput::BackSource::History;
@@ -168,7 +174,7 @@ void WebRunner::step(double due) {
     }
     m_drawn = false;
     m_engine.run_frame(m_frame_input, kStep);
-    m_audio->publish_step(m_engine.time().time(), due);
+    m_audio->publish_step(m_engine.time().time(), due.moment);
     m_draw_this_step = false;
     // A back gesture the game did not quit on leaves the page where it is.
     if (back && !m_engine.quit_done()) m_input->rearm_history();
@@ -199,7 +205,7 @@ void WebRunner::frame() {
         // animation frame, so a slow machine still sees the game move.
         const FramePacer::Step due = m_pacer.begin_step(kStep);
         m_draw_this_step = due.draw;
-        step(due.due);
+        step(due);
         ++steps;
         if (due.draw) break;
     }
@@ -219,7 +225,7 @@ void WebRunner::page_visibility(bool hidden) {
     if (hidden) {
         m_input->mapper().release_all(static_cast<std::uint32_t>(emscripten_get_now()));
         // Now, not in a later animation frame: a hidden page gets none, and may be frozen.
-        step(m_pacer.begin_step(kStep).due);
+        step(m_pacer.begin_step(kStep), true);
         m_audio->suspend();
         tapline_store_now();
     } else {
@@ -230,7 +236,7 @@ void WebRunner::page_visibility(bool hidden) {
 void WebRunner::page_leaving() {
     if (m_engine.quit_done()) return;
     m_engine.queue_application_event(ApplicationEvent::Quit);
-    step(m_pacer.begin_step(kStep).due);
+    step(m_pacer.begin_step(kStep), true);
     stop();
     tapline_store_now();
 }

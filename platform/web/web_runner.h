@@ -75,8 +75,8 @@ public:
 private:
     static void animation_frame(void* self);
     void frame();
-    // One game step, due at `due` on the pacing clock.
-    void step(double due);
+    // One game step, with the touches of its span (all that is pending when `whole`).
+    void step(const FramePacer::Step& due, bool whole = false);
     void update_layout();
     void paint();
     void stop();

@@ -298,10 +298,20 @@ TEST_F(Replays, BadFilesAndChangedChartsAreRefusedWithExitTwo) {
     };
     std::string otherVersion = *bytes;
     otherVersion[8] = 2;
+    // The magic and version as written, then a header nested 100000 deep and no frames.
+    auto varint = [](std::size_t n) {
+        std::string out;
+        for (; n >= 0x80; n >>= 7)
+            out += static_cast<char>((n & 0x7F) | 0x80);
+        return out + static_cast<char>(n);
+    };
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string deepHeader = bytes->substr(0, 9) + varint(deep.size()) + deep + varint(0);
     const Case cases[] = {
         {"cut short", bytes->substr(0, bytes->size() - 9), {}, "cut short"},
         {"cut in its header", bytes->substr(0, 40), {}, "cut short"},
         {"another version", otherVersion, {}, "version 2"},
+        {"a header nested deep", deepHeader, {}, "the header is not valid JSON"},
         {"not a replay", "{\"frames\": []}", {}, "is not a replay file"},
         {"a changed chart", *bytes, {"--chart", (data / "changed.json").string()}, "SHA-256"},
         {"a song the catalogue lacks", EncodeReplay(renamed), {}, "not in the song catalogue"},

@@ -21,8 +21,10 @@
 #include "gameplay/game_board_manager.h"
 #include "gameplay/note.h"
 #include "platform/desktop/logical_screen.h"
+#include "platform/preferences.h"
 #include "platform/render/png.h"
 #include "platform/ui/rect_transform.h"
+#include "player/user_data.h"
 #include "tests/support/test_engine.h"
 
 extern char** environ;
@@ -266,6 +268,12 @@ TEST(Window, PlaysInARealWindowWithRealInput) {
     std::string prepare = std::string(TAPLINE_BINARY_DIR) + "/cli/tapline headless --demo " +
                           "--data-dir " + data.string() + " >/dev/null";
     ASSERT_EQ(std::system(prepare.c_str()), 0);
+    auto storedPlays = [&] {
+        platform::Preferences store(data);
+        auto record = user_data_from_text(store.get_string("UserData"), "stored");
+        return record ? record->totalPlayCount : -1;
+    };
+    const int playsBefore = storedPlays();
 
     const std::string popups = kPopups;
     std::ofstream(folder / "script.txt")
@@ -330,6 +338,18 @@ TEST(Window, PlaysInARealWindowWithRealInput) {
         EXPECT_LE(judged->first - pressed, 10) << "frame " << pressed;
         EXPECT_NE(judged->second, "Miss") << "frame " << pressed;
     }
+    // The script's end closes the window as the player would: the quit save point keeps the
+    // game it started.
+    EXPECT_EQ(storedPlays(), playsBefore + 1);
+    // Every press, clicks and keys alike, went into the step whose span holds its event time:
+    // within half a step of the moment that step stands for (and a millisecond of rounding).
+    int presses = 0;
+    for (const auto& line : trace)
+        if (line["event"] == "press") {
+            ++presses;
+            EXPECT_LE(std::abs(line["fromStepMs"].get<double>()), 11.0) << line;
+        }
+    EXPECT_GE(presses, 7) << "two clicks and five notes' keys";
     if (!std::getenv("TAPLINE_KEEP_PICTURES")) fs::remove_all(folder);
 }
 

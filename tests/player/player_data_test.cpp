@@ -37,6 +37,11 @@ struct FakeLinks : PlayerDataLinks {
     void PlayJewelEffect(int jewelCount, platform::Vec2 startPos, float delay) override {
         effects.push_back({jewelCount, startPos, delay});
     }
+    bool TellReadProblem(RecordReadProblem problem) override {
+        readProblems.push_back(problem);
+        return true;
+    }
+    std::vector<RecordReadProblem> readProblems;
 };
 
 constexpr SongUnlockRule kFree{true, 0};
@@ -194,7 +199,6 @@ TEST_F(PlayerData, UnreadableStoredTextIsKeptBesideANewRecord) {
         R"({"jewel":1234,"soundDel)", // cut short
         "null",                       // JSON, but no object
         "[1, 2]",                     //
-        R"({"jewel":1e400})",         // a number no double holds
         "   ",                        // nothing but blanks
     };
     for (const char* text : texts) {
@@ -210,6 +214,9 @@ TEST_F(PlayerData, UnreadableStoredTextIsKeptBesideANewRecord) {
         EXPECT_NE(warning.find("\"UserData.corrupt\""), std::string::npos) << warning;
         EXPECT_TRUE(manager.IsFirstPlay()) << "a new record";
         EXPECT_EQ(manager.GetJewel(), 20);
+        game->step();
+        EXPECT_EQ(links->readProblems, std::vector<RecordReadProblem>{RecordReadProblem::NewRecord})
+            << "the player is told too";
 
         manager.GainJewel(1, {}, 0);
         manager.SaveUserData();
@@ -323,6 +330,74 @@ TEST_F(PlayerData, AStoredValueThatIsNotTextIsReadOrKeptToo) {
     Manager();
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(Store().get_string("UserData.corrupt.2"), "5");
+}
+
+// A record that does not read at all (one number no double holds is enough) gives way to the
+// record of the previous good store: the player keeps their progress, the text is kept, they
+// are told in the game, and the next save does not lose it.
+TEST_F(PlayerData, AnUnreadableRecordGivesWayToThePreviousGoodCopyAndThePlayerIsTold) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    for (const std::string& bad :
+         {std::string("1e400"), std::string("-1e400"), std::string("NaN"), deep}) {
+        SCOPED_TRACE(bad.substr(0, 8));
+        fs::remove_all(folder);
+        Restart();
+        ::testing::internal::CaptureStderr();
+        PlayerDataManager& manager = Manager();
+        manager.GainJewel(10, {}, 0);
+        manager.AddTotalPlayCount();
+        manager.SaveUserData();
+        std::string text = Store().get_string("UserData");
+        game.reset();
+        const std::string broken = text.replace(text.find("\"jewel\":30"), 10, "\"jewel\":" + bad);
+        {
+            platform::Preferences store(folder); // the good store becomes the previous one
+            store.set_string("UserData", broken);
+            ASSERT_TRUE(store.save());
+        }
+        Start();
+        PlayerDataManager& again = Manager();
+        std::string warning = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(warning.find("the record of the previous good store is used"), std::string::npos)
+            << warning;
+        EXPECT_EQ(again.GetJewel(), 30);
+        EXPECT_EQ(again.GetTotalPlayCount(), 1);
+        EXPECT_FALSE(again.IsFirstPlay());
+        game->step();
+        EXPECT_EQ(links->readProblems,
+                  std::vector<RecordReadProblem>{RecordReadProblem::PreviousCopy});
+        game->step();
+        EXPECT_EQ(links->readProblems.size(), 1u) << "told once";
+
+        again.SaveUserData();
+        Restart();
+        EXPECT_EQ(Manager().GetJewel(), 30) << "the progress survives the save";
+        EXPECT_EQ(Store().get_string("UserData.corrupt"), broken);
+    }
+}
+
+// With no earlier copy to fall back on, values no double holds, or bare words, cost their own
+// fields only: the rest of the record is used.
+TEST_F(PlayerData, WithoutAnEarlierCopyAnUnreadableValueCostsOnlyItsField) {
+    for (const char* bad : {"1e400", "-1e400", "NaN", "Infinity"}) {
+        SCOPED_TRACE(bad);
+        fs::remove_all(folder);
+        Restart();
+        const std::string text = std::string(R"({"jewel":)") + bad +
+                                 R"(,"totalPlayCount":3,"songUserData":[{"bestScore":900}]})";
+        Store().set_string("UserData", text);
+        ::testing::internal::CaptureStderr();
+        PlayerDataManager& manager = Manager();
+        std::string warning = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(warning.find("the fields that read are used"), std::string::npos) << warning;
+        EXPECT_EQ(manager.GetJewel(), 20) << "the new record's value";
+        EXPECT_EQ(manager.GetTotalPlayCount(), 3);
+        EXPECT_EQ(manager.GetSongUserData(0).bestScore, 900);
+        EXPECT_FALSE(manager.IsFirstPlay());
+        game->step();
+        EXPECT_EQ(links->readProblems, std::vector<RecordReadProblem>{RecordReadProblem::Partly});
+        EXPECT_EQ(Store().get_string("UserData.corrupt"), text);
+    }
 }
 
 TEST_F(PlayerData, AnEarlierCopyOfUnreadableTextIsNeverReplaced) {
@@ -553,4 +628,49 @@ TEST_F(PlayerData, ARecordKeptAsideIsWhatTheSavePointsWriteAndComesBack) {
     EXPECT_EQ(manager.GetJewel(), 30);
     EXPECT_EQ(manager.GetSessionPlayCount(), 0);
     EXPECT_EQ(links->texts.back(), 30);
+}
+
+TEST_F(PlayerData, ANewPlayersDelayStartsAtTheDevicesLatencyAndAPlayersOwnIsKept) {
+    // A new player who has not set a delay takes the device's, once, and keeps it stored: to
+    // the nearest step and half a step more, where the music's start is never in doubt.
+    PlayerDataManager& fresh = Manager();
+    EXPECT_TRUE(fresh.OfferDeviceSoundDelay(0.0294, 0.02));
+    EXPECT_FLOAT_EQ(fresh.GetSoundDelay(), 0.03f);
+    EXPECT_FALSE(fresh.IsSyncRhythmComplete()) << "the player has still set nothing";
+    EXPECT_TRUE(fresh.OfferDeviceSoundDelay(0.5, 0.02));
+    EXPECT_FLOAT_EQ(fresh.GetSoundDelay(), 0.03f) << "taken once";
+    game->engine().quit();
+    game->step();
+    Restart();
+    PlayerDataManager& stored = Manager();
+    stored.OfferDeviceSoundDelay(0.064, 0.02);
+    EXPECT_FLOAT_EQ(stored.GetSoundDelay(), 0.03f) << "a stored record keeps its delay";
+}
+
+TEST_F(PlayerData, ThePlayersOwnDelayAndAnOlderRecordsAreNeverReplacedByTheDevices) {
+    PlayerDataManager& set = Manager();
+    set.SetSoundDelay(0.31f);
+    set.OfferDeviceSoundDelay(0.04, 0.02);
+    EXPECT_FLOAT_EQ(set.GetSoundDelay(), 0.31f) << "set in the first run";
+
+    // A record stored before the device's delay existed: it kept the default and no flag.
+    Store().set_string("UserData", R"({"jewel":20,"soundDelay":0.2,"isSyncComplete":false})");
+    ASSERT_TRUE(Store().save());
+    Restart();
+    PlayerDataManager& older = Manager();
+    older.OfferDeviceSoundDelay(0.04, 0.02);
+    EXPECT_FLOAT_EQ(older.GetSoundDelay(), 0.2f);
+
+    // A replay's copy of the record is not the player's: the offer waits for the record.
+    game.reset();
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    Start();
+    PlayerDataManager& watching = Manager();
+    ASSERT_TRUE(watching.IsFirstPlay());
+    watching.KeepRecordAside();
+    EXPECT_FALSE(watching.OfferDeviceSoundDelay(0.04, 0.02));
+    watching.PutRecordBack();
+    EXPECT_TRUE(watching.OfferDeviceSoundDelay(0.0391, 0.02));
+    EXPECT_FLOAT_EQ(watching.GetSoundDelay(), 0.05f);
 }

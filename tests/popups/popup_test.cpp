@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <memory>
+
 #include "app/scene_control_manager.h"
 #include "platform/preferences.h"
 #include "platform/ui/rect_transform.h"
@@ -162,7 +166,8 @@ TEST_F(PopupStack, EveryOpeningSitsWhereTheTemplatePlacesIt) {
 // next save points try again, and the first one that works keeps the progress.
 TEST(SaveWarning, AFailingSaveIsToldOnceWithItsReasonAndRetriedAtTheNextSavePoint) {
     const std::filesystem::path data = tapline::testing::make_temp_folder("save-warning");
-    const std::filesystem::path temporary = data / "preferences.json.tmp";
+    const std::filesystem::path temporary =
+        platform::temporary_file_for(data / platform::Preferences::kFileName);
     auto diskFull = [&] { std::filesystem::create_symlink("/dev/full", temporary); };
     {
         GameApp app({}, "en", data);
@@ -210,4 +215,62 @@ TEST(SaveWarning, AFailingSaveIsToldOnceWithItsReasonAndRetriedAtTheNextSavePoin
     ASSERT_TRUE(record) << record.error().message;
     EXPECT_EQ(record->jewel, 27) << "the gain made while saves failed is kept";
     std::filesystem::remove_all(data);
+}
+
+// What the player must know of their stored progress at the start is told in the game, not only
+// on stderr: a damaged record read from the last good copy, a store nothing could be read
+// from, a data folder that another running copy holds.
+TEST(SaveWarning, ProblemsWithTheStoredProgressAreToldAtTheStart) {
+    const std::string kPrevious =
+        "Some of your saved progress could not be read. The last good copy was loaded instead.";
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<platform::Preferences>(const std::filesystem::path&)> make;
+        std::string told;
+    };
+    const std::vector<Case> cases = {
+        {"a record with a number no double holds",
+         [](const std::filesystem::path& data) {
+             platform::Preferences store(data);
+             store.set_string("UserData", R"({"jewel":25,"isFirstPlay":false})");
+             EXPECT_TRUE(store.save());
+             store.set_string("UserData", R"({"jewel":1e400,"isFirstPlay":false})");
+             EXPECT_TRUE(store.save());
+             return nullptr;
+         },
+         kPrevious},
+        {"a store file that does not parse, and no other",
+         [](const std::filesystem::path& data) {
+             std::ofstream(data / platform::Preferences::kFileName) << "{ torn";
+             return nullptr;
+         },
+         "Some of your saved progress could not be read. A new record was started, and the "
+         "damaged copy is kept."},
+        {"a data folder another run holds",
+         [](const std::filesystem::path& data) {
+             return std::make_unique<platform::Preferences>(data);
+         },
+         "The game is already running with the same saved data, so this copy cannot save your "
+         "progress. Close both and start the game again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path data = tapline::testing::make_temp_folder("told");
+        std::unique_ptr<platform::Preferences> holder = c.make(data);
+        {
+            ::testing::internal::CaptureStderr();
+            GameApp app({}, "en", data);
+            // In the lobby: the title moves on by itself within a second, closing any popup.
+            ASSERT_TRUE(app.RunUntilScene("Lobby"));
+            app.step(5);
+            ::testing::internal::GetCapturedStderr();
+            std::vector<std::string> told;
+            for (const auto& popup : PopupManager::Instance().openedPopupList)
+                if (auto* warning = dynamic_cast<PopupWarning*>(popup.get()))
+                    told.push_back(warning->textWarning->text());
+            EXPECT_EQ(told, std::vector<std::string>{c.told});
+        }
+        holder.reset();
+        std::filesystem::remove_all(data);
+    }
 }

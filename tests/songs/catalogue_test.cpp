@@ -11,6 +11,7 @@
 #include "platform/local/cloud_storage.h"
 #include "platform/resources.h"
 #include "popups/popup_manager.h"
+#include "popups/popup_warning.h"
 #include "songs/content_download_manager.h"
 #include "songs/game_data_manager.h"
 #include "tests/support/game_app.h"
@@ -257,4 +258,18 @@ TEST_F(MusicDownload, ACacheFileThatIsNotWholeMusicIsRemovedAndDownloadedAgain) 
     app->step(3);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(Starts(), 2u);
+}
+
+// Music that arrives but cannot be written into the cache folder is no matter of the
+// connection, and the player is not told it is.
+TEST_F(MusicDownload, AFolderThatCannotBeWrittenIsNotCalledAConnectionProblem) {
+    server.serve("/Music/Let's Go Far.ogg", OggBytes());
+    std::filesystem::remove_all(data / "Music");
+    std::ofstream(data / "Music") << "a file where the cache folder should be";
+    song->SetAudioClip([](AudioClipRef) {});
+    app->step(5);
+    auto* warning = dynamic_cast<PopupWarning*>(PopupManager::Instance().GetCurrentPopup());
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(warning->textWarning->text(),
+              "The music could not be stored on this device. Writing to the device failed.");
 }

@@ -4,16 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "gameplay/replay/replay_file.h"
 #include "gameplay/replay/replay_store.h"
 #include "platform/resources.h"
 #include "platform/sha256.h"
+#include "tests/support/test_engine.h"
 
 using platform::ApplicationEvent;
 using platform::Touch;
@@ -237,11 +240,16 @@ TEST(ReplayStore, KeepsTheLastHundredAndEachSongsBest) {
     };
     ASSERT_TRUE(store.Save(play("A", 500, true)));
     fs::create_directories(folder);
+    // A run cut short left one; another run is writing the other right now.
     std::ofstream(folder / "replay-000002.tlr.tmp") << "half a file";
+    fs::last_write_time(folder / "replay-000002.tlr.tmp",
+                        fs::file_time_type::clock::now() - std::chrono::hours(1));
+    std::ofstream(folder / "replay-000003.tlr.77.tmp") << "being written";
     for (int i = 0; i < 110; ++i)
         ASSERT_TRUE(store.Save(play(i % 2 ? "B" : "A", i == 40 ? 9000 : i, true)));
     ASSERT_TRUE(store.Save(play("B", 99999, false))); // higher, but not cleared
     EXPECT_FALSE(fs::exists(folder / "replay-000002.tlr.tmp"));
+    EXPECT_TRUE(fs::exists(folder / "replay-000003.tlr.77.tmp"));
     std::vector<fs::path> kept = store.Newest();
     ASSERT_EQ(kept.size(), 100u);
     EXPECT_EQ(kept.front().filename(), "replay-000112.tlr");
@@ -254,5 +262,66 @@ TEST(ReplayStore, KeepsTheLastHundredAndEachSongsBest) {
     };
     EXPECT_EQ(bestScore("A"), 9000);
     EXPECT_EQ(bestScore("B"), 109);
+    fs::remove_all(folder);
+}
+
+// Names in the folder that the numbering must step around: every save still writes a new file,
+// under a number that only grows, and overwrites nothing.
+TEST(ReplayStore, NamesInTheWayNeverStopOrOverwriteASave) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* first; // the name the first save must get
+    };
+    const std::vector<Case> cases = {
+        {"the largest number there is",
+         [](const fs::path& f) { std::ofstream(f / "replay-9223372036854775807.tlr") << "x"; },
+         "replay-000001.tlr"},
+        {"a number past any integer",
+         [](const fs::path& f) { std::ofstream(f / "replay-99999999999999999999.tlr") << "x"; },
+         "replay-000001.tlr"},
+        {"a folder under the next name",
+         [](const fs::path& f) {
+             std::ofstream(f / "replay-000001.tlr") << "x";
+             fs::create_directories(f / "replay-000002.tlr");
+         },
+         "replay-000003.tlr"},
+        {"a dangling link under the next name",
+         [](const fs::path& f) { fs::create_symlink(f / "nowhere", f / "replay-000001.tlr"); },
+         "replay-000002.tlr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path folder = tapline::testing::make_temp_folder("replays");
+        c.make(folder);
+        ReplayStore store(folder);
+        auto first = store.Save(SampleReplay());
+        ASSERT_TRUE(first) << first.error().message;
+        EXPECT_EQ(first->filename(), c.first);
+        auto second = store.Save(SampleReplay());
+        ASSERT_TRUE(second) << second.error().message;
+        EXPECT_NE(*second, *first);
+        EXPECT_TRUE(DecodeReplay(*platform::read_file(*first), "first"));
+        EXPECT_EQ(second->filename().string().find('-', 7), std::string::npos) << *second;
+        fs::remove_all(folder);
+    }
+}
+
+// The best-play file is read at every game's end: a FIFO in its place must not stop the game.
+TEST(ReplayStore, ABestFileThatIsNotAFileDoesNotStopTheSave) {
+    namespace fs = std::filesystem;
+    fs::path folder = tapline::testing::make_temp_folder("replays");
+    ReplayStore store(folder);
+    ReplayData replay = SampleReplay();
+    replay.header.end = ReplayEnd::Result;
+    replay.header.result = {
+        {"judgements", nlohmann::ordered_json::array()}, {"score", 10}, {"cleared", true}};
+    ASSERT_EQ(::mkfifo(store.BestFile(replay.header.song, replay.header.track).c_str(), 0600), 0);
+    ASSERT_TRUE(store.Save(replay));
+    auto best = platform::read_file(store.BestFile(replay.header.song, replay.header.track));
+    ASSERT_TRUE(best) << best.error().message;
+    auto header = DecodeReplayHeader(*best, "best");
+    EXPECT_TRUE(header) << header.error().message;
     fs::remove_all(folder);
 }

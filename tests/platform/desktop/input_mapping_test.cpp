@@ -193,3 +193,65 @@ TEST(InputMapping, ScriptTouchesStayFirstAndTheFrameKeepsThem) {
     EXPECT_EQ(Phases(frame), "0:began 2:began");
     EXPECT_EQ(mapper.last_frame_times().size(), 1u);
 }
+
+TEST(InputMapping, AFrameGivenItsSpanTakesOnlyWhatHappenedBeforeItsEnd) {
+    // Events that arrived while a frame was due but not yet run belong to the next frame: each
+    // press lands in the frame whose span (ending at 20, 40, 60 ms) holds its time.
+    auto next = [](InputMapper& m, std::uint32_t end) {
+        FrameInput frame;
+        m.next_frame(frame, end);
+        return Phases(frame);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(InputMapper&)> events;
+        std::vector<std::string> frames; // spans ending at 20, 40, 60 after `base`
+        std::uint32_t base = 0;
+    };
+    const std::vector<Case> cases = {
+        {"mouse press at 25 and release at 45",
+         [](InputMapper& m) {
+             m.mouse_down({50, 50}, 25);
+             m.mouse_up({50, 50}, 45);
+         },
+         {"", "0:began", "0:ended"}},
+        {"a press at the very end of a span is the next one's",
+         [](InputMapper& m) {
+             m.finger_down(3, {50, 50}, 20);
+         },
+         {"", "8:began", "8:stationary"}},
+        {"a held key pressed at 19",
+         [](InputMapper& m) { m.key_down(PlayKey::Space, 19); },
+         {"1:began", "1:stationary", "1:stationary"}},
+        {"a stroke starts in its key's span",
+         [](InputMapper& m) { m.key_down(PlayKey::Right, 41); },
+         {"", "", "5:began"}},
+        {"a move before the span's end counts, a later one waits",
+         [](InputMapper& m) {
+             m.finger_down(3, {50, 50}, 1);
+             m.finger_move(3, {60, 50}, 30);
+         },
+         {"8:began", "8:moved", "8:stationary"}},
+        {"the millisecond counter wraps",
+         [](InputMapper& m) {
+             m.mouse_down({50, 50}, 0xFFFFFFF0u + 25);
+         },
+         {"", "0:began", "0:stationary"},
+         0xFFFFFFF0u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputMapper mapper;
+        c.events(mapper);
+        for (std::size_t i = 0; i < c.frames.size(); ++i)
+            EXPECT_EQ(next(mapper, c.base + 20 * static_cast<std::uint32_t>(i + 1)), c.frames[i])
+                << "frame " << i;
+    }
+
+    // Losing the window lets go at once, whatever the time it was stamped with.
+    InputMapper mapper;
+    mapper.mouse_down({5, 5}, 1);
+    EXPECT_EQ(next(mapper, 20), "0:began");
+    mapper.release_all(500);
+    EXPECT_EQ(next(mapper, 40), "0:ended");
+}

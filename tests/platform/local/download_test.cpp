@@ -8,12 +8,15 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/audio/ogg_probe.h"
 #include "platform/local/cloud_storage.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/test_engine.h"
@@ -270,58 +273,78 @@ TEST_F(DownloadTest, FailuresLeaveNeitherTheFileNorAPartialOne) {
     EXPECT_EQ(read_file(secret), "local secret");
 }
 
+// The table every download client answers alike (the browser's fetch too, in tests/web/): a
+// body too large, refused by the check, cut short or of the wrong type never takes the
+// destination's place, and says why.
 TEST_F(DownloadTest, TheSizeLimitAndTheChecksKeepABadBodyOutOfPlace) {
-    const std::string body = pattern(200 * 1024);
-    server.serve("/Music/announced.ogg", body);
-    server.serve_without_length("/Music/unannounced.ogg", body);
-    server.serve("/Music/page.ogg", "<html>Sign in to the network</html>");
-    server.serve("/Music/fits.ogg", body);
-    auto start_limited = [&](const std::string& object, const fs::path& file,
-                             std::uint64_t max_bytes) {
-        auto arrival = std::make_shared<Arrival>();
-        DownloadRequest request{server.base(), object, file};
-        request.max_bytes = max_bytes;
-        request.check = [](const fs::path& part) -> Status {
-            if (read_file(part).starts_with("<html>")) return Error{"a web page, not music"};
-            return Ok{};
-        };
-        storage->download(std::move(request), [arrival](const DownloadResult& r) {
-            arrival->result = r;
-            ++arrival->calls;
-        });
-        return arrival;
+    std::ifstream table_file(fs::path(TAPLINE_SOURCE_DIR) /
+                             "tests/support/download_conformance.json");
+    const nlohmann::json table = nlohmann::json::parse(table_file);
+    const fs::path bucket = cache / "bucket";
+    const std::map<std::string, DownloadFailure> failures = {
+        {"None", DownloadFailure::None},
+        {"TooLarge", DownloadFailure::TooLarge},
+        {"Rejected", DownloadFailure::Rejected},
+        {"Truncated", DownloadFailure::Truncated},
     };
-    struct Case {
-        const char* object;
-        std::uint64_t max_bytes;
-        DownloadFailure failure;
-        const char* reason;
+    struct Run {
+        std::string name;
+        const nlohmann::json* row;
+        std::shared_ptr<Arrival> arrival;
+        fs::path file;
     };
-    const std::vector<Case> cases = {
-        {"Music/announced.ogg", 64 * 1024, DownloadFailure::TooLarge,
-         "the server announced more than the limit of 65536 bytes"},
-        {"Music/unannounced.ogg", 64 * 1024, DownloadFailure::TooLarge,
-         "larger than the limit of 65536 bytes"},
-        {"Music/page.ogg", 0, DownloadFailure::Rejected, "a web page, not music"},
-        {"Music/fits.ogg", body.size(), DownloadFailure::None, ""},
-    };
-    std::vector<std::shared_ptr<Arrival>> arrivals;
-    for (std::size_t i = 0; i < cases.size(); ++i)
-        arrivals.push_back(start_limited(cases[i].object, cache / (std::to_string(i) + ".ogg"),
-                                         cases[i].max_bytes));
-    finish_downloads();
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        const Case& c = cases[i];
-        SCOPED_TRACE(c.object);
-        const fs::path file = cache / (std::to_string(i) + ".ogg");
-        ASSERT_EQ(arrivals[i]->calls, 1);
-        const DownloadResult& result = *arrivals[i]->result;
-        EXPECT_EQ(result.failure, c.failure) << result.message;
-        EXPECT_NE(result.message.find(c.reason), std::string::npos) << result.message;
-        EXPECT_EQ(fs::exists(file), result.ok());
-        EXPECT_FALSE(fs::exists(part_of(file)));
+    std::vector<Run> runs;
+    for (const nlohmann::json& row : table.at("cases")) {
+        const std::string object = "Music/" + std::to_string(runs.size()) + ".ogg";
+        const std::string body = row.at("body") == "page" ? "<html>Sign in to the network</html>"
+                                                          : pattern(row.at("size"));
+        const std::string serve = row.at("serve");
+        if (serve == "length") server.serve("/" + object, body);
+        if (serve == "unannounced") server.serve_without_length("/" + object, body);
+        if (serve == "drop") server.drop("/" + object, body, row.at("sent"));
+        std::vector<std::pair<std::string, std::string>> bases = {{"http", server.base()}};
+        if (!row.value("httpOnly", false)) {
+            write_file(bucket / object, body);
+            bases.push_back({"file", "file://" + bucket.string()});
+        }
+        for (const auto& [kind, base] : bases) {
+            const fs::path file = cache / (std::to_string(runs.size()) + ".ogg");
+            DownloadRequest request{base, object, file};
+            request.max_bytes = row.value("maxBytes", std::uint64_t{0});
+            const std::string check = row.value("check", "");
+            if (check == "refuse")
+                request.check = [](const fs::path&) -> Status {
+                    return Error{"refused by the check"};
+                };
+            if (check == "ogg")
+                request.check = [](const fs::path& part) -> Status {
+                    auto probe = probe_ogg_vorbis(part, "the music that arrived");
+                    if (!probe) return probe.error();
+                    return Ok{};
+                };
+            auto arrival = std::make_shared<Arrival>();
+            storage->download(std::move(request), [arrival](const DownloadResult& r) {
+                arrival->result = r;
+                ++arrival->calls;
+            });
+            runs.push_back(
+                {row.at("name").get<std::string>() + " (" + kind + ")", &row, arrival, file});
+        }
     }
-    EXPECT_LT(arrivals[1]->result->bytes, body.size()) << "cut off at the limit";
+    finish_downloads();
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        ASSERT_EQ(run.arrival->calls, 1);
+        const DownloadResult& result = *run.arrival->result;
+        EXPECT_EQ(result.failure, failures.at(run.row->at("failure"))) << result.message;
+        EXPECT_NE(result.message.find(run.row->at("reason").get<std::string>()), std::string::npos)
+            << result.message;
+        EXPECT_EQ(fs::exists(run.file), result.ok());
+        EXPECT_FALSE(fs::exists(part_of(run.file)));
+        if (run.row->contains("maxBytes")) {
+            EXPECT_LE(result.bytes, run.row->at("maxBytes"));
+        }
+    }
 }
 
 TEST_F(DownloadTest, ARunningDownloadShowsProgressAndCancelsCleanly) {
