@@ -16,20 +16,29 @@ class PooledObjectQueue {
 public:
     bool empty() const { return m_head == m_items.size(); }
     std::size_t size() const { return m_items.size() - m_head; }
-    void push_back(platform::Handle<platform::Object> object) { m_items.push_back(object); }
+    void push_back(platform::Handle<platform::Object> object) {
+        // The room of the copies taken is used before the storage grows: it grows only when
+        // more copies wait than ever before.
+        if (m_head > 0 && m_items.size() == m_items.capacity()) drop_taken();
+        m_items.push_back(object);
+    }
     platform::Handle<platform::Object> pop_front() {
         platform::Handle<platform::Object> front = m_items[m_head++];
         if (m_head == m_items.size()) {
             m_items.clear();
             m_head = 0;
         } else if (m_head >= 32 && m_head * 2 >= m_items.size()) {
-            m_items.erase(m_items.begin(), m_items.begin() + static_cast<std::ptrdiff_t>(m_head));
-            m_head = 0;
+            drop_taken();
         }
         return front;
     }
 
 private:
+    void drop_taken() {
+        m_items.erase(m_items.begin(), m_items.begin() + static_cast<std::ptrdiff_t>(m_head));
+        m_head = 0;
+    }
+
     std::vector<platform::Handle<platform::Object>> m_items;
     std::size_t m_head = 0;
 };

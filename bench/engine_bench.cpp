@@ -1,5 +1,5 @@
 // The engine's frame: an idle scene of 500 active objects with 500 running sequences, and the
-// whole headless application idling in the lobby.
+// whole headless application idling in the lobby (time and heap allocations per frame).
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +9,7 @@
 #include "app/scene_control_manager.h"
 #include "platform/engine.h"
 #include "platform/headless/headless_device.h"
+#include "platform/local/local_services.h"
 #include "scenes/application.h"
 
 using namespace platform;
@@ -57,8 +58,10 @@ void BM_IdleFrame500Objects500Sequences(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleFrame500Objects500Sequences)->Unit(benchmark::kMicrosecond);
 
+// With the services the game runs with (the push inbox is looked into every second).
 void BM_HeadlessLobbyIdleFrame(benchmark::State& state) {
     auto engine = MakeEngine(BenchData());
+    install_local_services(*engine);
     (void)StartApplication(*engine);
     FrameInput input;
     for (int i = 0; i < 400; ++i)

@@ -1,8 +1,17 @@
 #include "camera.h"
 
+#include "enabled_components.h"
 #include "engine.h"
 
 namespace platform {
+
+void Camera::on_enable() {
+    engine().module<EnabledComponents<Camera>>().add(*this);
+}
+
+void Camera::on_disable() {
+    engine().module<EnabledComponents<Camera>>().remove(*this);
+}
 
 Vec2 Camera::screen() const {
     ScreenSize s = engine().device().screen_size();

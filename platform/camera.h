@@ -39,6 +39,11 @@ public:
     Vec3 screen_to_viewport(Vec3 screen) const;
     Vec3 viewport_to_screen(Vec3 viewport) const;
 
+protected:
+    // Listed in the engine's EnabledComponents<Camera> while enabled.
+    void on_enable() override;
+    void on_disable() override;
+
 private:
     Vec2 screen() const;
     Vec2 half_extent() const;

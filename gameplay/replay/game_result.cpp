@@ -42,6 +42,7 @@ ordered_json GameResultJson(std::optional<long long> resultFrame, const ordered_
     GameManager& game = GameManager::Instance();
     GameBoardManager& board = GameBoardManager::Instance();
     ordered_json judgements = ordered_json::array();
+    judgements.get_ref<ordered_json::array_t&>().reserve(game.playLog.Entries().size());
     for (const JudgementEntry& entry : game.playLog.Entries())
         judgements.push_back({{"frame", entry.frame}, {"type", JudgementTypeName(entry.type)}});
     ordered_json counts = ordered_json::object();
@@ -49,7 +50,10 @@ ordered_json GameResultJson(std::optional<long long> resultFrame, const ordered_
         counts[std::string(JudgementTypeName(static_cast<JudgementType>(type)))] =
             game.judgementCount[static_cast<std::size_t>(type)];
 
-    ordered_json out;
+    // Room for every key first: growing the object would copy the judgement list each time
+    // (an ordered object's entries are not moved when it grows), a large copy on a long chart.
+    ordered_json out = ordered_json::object();
+    out.get_ref<ordered_json::object_t&>().reserve(16);
     out["fps"] = 50;
     out["boardSpeed"] = FloatJson(board.boardSpeed);
     out["holdHeadHeight"] = FloatJson(HoldHeadHeight(board));

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/local/folder_watch.h"
 #include "platform/resources.h"
 
 namespace platform {
@@ -64,8 +65,12 @@ Result<std::string> read_bounded(const std::filesystem::path& file, const std::s
 LocalPushNotifications::LocalPushNotifications(Engine& engine, const LocalServiceSettings& settings)
     : m_engine(engine), m_settings(settings), m_inbox(engine.config().data_folder / kInboxFolder) {
     std::error_code ec;
-    if (!engine.config().data_folder.empty()) std::filesystem::create_directories(m_inbox, ec);
+    if (engine.config().data_folder.empty()) return;
+    std::filesystem::create_directories(m_inbox, ec);
+    m_watch = FolderWatch::open(m_inbox);
 }
+
+LocalPushNotifications::~LocalPushNotifications() = default;
 
 void LocalPushNotifications::start_initialization(const std::string& app_id, const std::string&) {
     m_app_id = app_id;
@@ -114,9 +119,17 @@ void LocalPushNotifications::pump(double game_time) {
     deliver();
 }
 
+bool LocalPushNotifications::inbox_changed() {
+    if (m_inbox.empty()) return false;
+    if (!m_watch) return true;
+    return m_watch->changed();
+}
+
 void LocalPushNotifications::read_inbox() {
+    // Listing the folder allocates; a look at a folder that did not change costs nothing.
+    if (!inbox_changed()) return;
     std::error_code ec;
-    if (m_inbox.empty() || !std::filesystem::is_directory(m_inbox, ec)) return;
+    if (!std::filesystem::is_directory(m_inbox, ec)) return;
     std::vector<std::filesystem::path> files;
     for (std::filesystem::directory_iterator it(m_inbox, ec), end; !ec && it != end;
          it.increment(ec)) {
@@ -126,7 +139,10 @@ void LocalPushNotifications::read_inbox() {
         files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());
-    if (files.size() > kMaxFilesPerLook) files.resize(kMaxFilesPerLook);
+    if (files.size() > kMaxFilesPerLook) {
+        files.resize(kMaxFilesPerLook);
+        if (m_watch) m_watch->look_again(); // the rest wait for the next look
+    }
 
     for (const auto& file : files) {
         m_taken.insert(file);

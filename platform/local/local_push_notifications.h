@@ -1,10 +1,10 @@
 #pragma once
 // Our own push notification service. Notifications are "opened" by the headless `push`
 // command (open()) and by JSON files dropped into "inbox/" in the data folder, which is read
-// every few seconds of game time (the settings' pushInboxInterval). Either way the content is
-// the notification's additional data: a JSON object. Delivered notifications are traced as
-// `push` (`op` "open", `source`, `data`); refused ones as `push` (`op` "reject", `source`,
-// `error`).
+// every few seconds of game time (the settings' pushInboxInterval; where the folder can be
+// watched, it is listed only when something arrived). Either way the content is the notification's
+// additional data: a JSON object. Delivered notifications are traced as `push` (`op` "open",
+// `source`, `data`); refused ones as `push` (`op` "reject", `source`, `error`).
 //
 // A notification is outside input and is read as data only: at most kMaxPayloadBytes, nested
 // at most kMaxDepth deep, an object at the top. An inbox file is taken only if it is a regular
@@ -17,6 +17,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -28,6 +29,8 @@
 
 namespace platform {
 
+class FolderWatch;
+
 class LocalPushNotifications final : public PushNotifications {
 public:
     static constexpr std::size_t kMaxPayloadBytes = 64 * 1024;
@@ -37,6 +40,7 @@ public:
     static constexpr const char* kInboxFolder = "inbox";
 
     LocalPushNotifications(Engine& engine, const LocalServiceSettings& settings);
+    ~LocalPushNotifications() override;
 
     void start_initialization(const std::string& app_id, const std::string& sender_id) override;
     void set_opened_handler(NotificationOpenedHandler handler) override;
@@ -55,6 +59,8 @@ public:
                                                                 const std::string& where);
 
 private:
+    // Whether the inbox may hold files not yet listed: always, where it cannot be watched.
+    bool inbox_changed();
     void read_inbox();
     void deliver();
 
@@ -68,6 +74,7 @@ private:
     std::deque<OpenedNotification> m_waiting;
     // Files already read: one that could not be removed is still never read twice.
     std::set<std::filesystem::path> m_taken;
+    std::unique_ptr<FolderWatch> m_watch;
 };
 
 } // namespace platform

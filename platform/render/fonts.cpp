@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 
 #include <stb/stb_truetype.h>
 
@@ -242,10 +241,17 @@ Result<std::unique_ptr<Font>> load_font(const FontSource& source) {
     std::string name = source.path.empty() ? std::string("(in memory)") : source.path.string();
     auto bytes = source.bytes;
     if (!bytes || bytes->empty()) {
-        std::ifstream file(source.path, std::ios::binary);
+        std::ifstream file(source.path, std::ios::binary | std::ios::ate);
         if (!file) return Error{"font " + name + ": cannot open the file"};
-        auto read = std::make_shared<std::vector<std::uint8_t>>(
-            std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        // Read in one piece at its size: a collection of Korean faces is some 20 MB, which a
+        // character-by-character read takes a good part of the first frame's time over.
+        const std::streamoff size = file.tellg();
+        if (size < 0) return Error{"font " + name + ": cannot read the file"};
+        auto read = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(size));
+        file.seekg(0);
+        file.read(reinterpret_cast<char*>(read->data()), static_cast<std::streamsize>(size));
+        if (file.gcount() != static_cast<std::streamsize>(size))
+            return Error{"font " + name + ": cannot read the file"};
         if (read->empty()) return Error{"font " + name + ": the file is empty"};
         bytes = std::move(read);
     }

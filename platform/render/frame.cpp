@@ -4,6 +4,12 @@
 
 namespace platform::render {
 
+ClipRect intersect(ClipRect a, ClipRect b) {
+    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    int x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
 std::uint32_t pack_color(Color c) {
     float a = std::clamp(c.a, 0.0f, 1.0f);
     auto byte = [](float v) {

@@ -35,6 +35,8 @@ struct ClipRect {
     int x = 0, y = 0, width = 0, height = 0;
     friend bool operator==(ClipRect, ClipRect) = default;
 };
+// What two clips share (empty: no width or height).
+ClipRect intersect(ClipRect a, ClipRect b);
 
 struct DrawCommand {
     enum class Kind { Draw, Clear };

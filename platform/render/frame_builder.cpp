@@ -40,12 +40,6 @@ Rect scaled_about_centre(Rect r, float s) {
     return {r.x + (r.width - w) / 2, r.y + (r.height - h) / 2, w, h};
 }
 
-ClipRect intersect(ClipRect a, ClipRect b) {
-    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    int x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
-    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-}
-
 // The four corners of a quad from its origin and axes.
 struct Quad {
     Vec2 origin, x_axis, y_axis;

@@ -216,6 +216,8 @@ GlBackend::~GlBackend() {
     if (m_vertex_buffer) glDeleteBuffers(1, &m_vertex_buffer);
     if (m_vertex_array) glDeleteVertexArrays(1, &m_vertex_array);
     if (m_program) glDeleteProgram(m_program);
+    if (m_kept_color) glDeleteRenderbuffers(1, &m_kept_color);
+    if (m_kept_framebuffer) glDeleteFramebuffers(1, &m_kept_framebuffer);
 }
 
 unsigned GlBackend::texture(TextureId id) const {
@@ -278,7 +280,52 @@ void GlBackend::release(TextureId id) {
     m_textures.erase(it);
 }
 
-GlBackend::Submitted GlBackend::submit(const Frame& frame, Vec2 screen, Rect viewport) {
+bool GlBackend::bind_kept(int width, int height) {
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    if (static_cast<GLuint>(bound) != m_kept_framebuffer || !m_kept_framebuffer)
+        m_shown_framebuffer = static_cast<GLuint>(bound);
+    if (m_kept_failed) return false;
+    if (m_kept_framebuffer && width == m_kept_width && height == m_kept_height) {
+        glBindFramebuffer(GL_FRAMEBUFFER, m_kept_framebuffer);
+        return true;
+    }
+    if (!m_kept_framebuffer) {
+        glGenFramebuffers(1, &m_kept_framebuffer);
+        glGenRenderbuffers(1, &m_kept_color);
+    }
+    GLint previous = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &previous);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_kept_color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, std::max(1, width), std::max(1, height));
+    glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(previous));
+    glBindFramebuffer(GL_FRAMEBUFFER, m_kept_framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_kept_color);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        std::fprintf(stderr, "tapline: no framebuffer of our own; every frame is drawn whole\n");
+        m_kept_failed = true;
+        glBindFramebuffer(GL_FRAMEBUFFER, m_shown_framebuffer);
+        return false;
+    }
+    m_kept_width = width;
+    m_kept_height = height;
+    return false;
+}
+
+void GlBackend::show_kept() {
+    if (m_kept_failed || !m_kept_framebuffer) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_kept_framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_shown_framebuffer);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, m_kept_width, m_kept_height, 0, 0, m_kept_width, m_kept_height,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_shown_framebuffer);
+}
+
+GlBackend::Submitted GlBackend::submit(const Frame& frame, Vec2 screen, Rect viewport,
+                                       const ClipRect* limit) {
     SavedState saved;
     Submitted result;
     glUseProgram(m_program);
@@ -305,7 +352,12 @@ GlBackend::Submitted GlBackend::submit(const Frame& frame, Vec2 screen, Rect vie
     std::vector<TextureId> used;
     GLuint bound = 0;
     for (const DrawCommand& command : frame.commands) {
-        glScissor(command.clip.x, command.clip.y, command.clip.width, command.clip.height);
+        ClipRect clip = command.clip;
+        if (limit) {
+            clip = intersect(clip, *limit);
+            if (clip.width <= 0 || clip.height <= 0) continue;
+        }
+        glScissor(clip.x, clip.y, clip.width, clip.height);
         if (command.kind == DrawCommand::Kind::Clear) {
             const Color& c = command.clear_color;
             glClearColor(c.r, c.g, c.b, c.a);

@@ -36,8 +36,19 @@ public:
         int textures = 0;
     };
     // Draws the frame into the framebuffer bound now; `screen` is the logical screen size the
-    // positions are in, `viewport` where it goes in the drawable.
-    Submitted submit(const Frame& frame, Vec2 screen, Rect viewport);
+    // positions are in, `viewport` where it goes in the drawable. With `limit`, only the pixels
+    // inside it are drawn (the rest keep what they hold).
+    Submitted submit(const Frame& frame, Vec2 screen, Rect viewport,
+                     const ClipRect* limit = nullptr);
+
+    // A framebuffer of the renderer's own that keeps its picture from one frame to the next, so
+    // that a frame may redraw only what changed; the window's own framebuffer keeps nothing
+    // after a swap. bind_kept() makes it the one drawn into, at this size: false when it was
+    // made anew (its picture is empty) or cannot be made (then the one bound before stays).
+    bool bind_kept(int width, int height);
+    // Copies the kept picture whole into the framebuffer bound before bind_kept() (the
+    // window's), which is bound afterwards.
+    void show_kept();
 
     // The drawable's pixels in `area` (drawable pixels, origin at the bottom left), as RGB rows
     // from the top.
@@ -55,6 +66,11 @@ private:
     int m_screen_uniform = -1;
     int m_texture_uniform = -1;
     std::map<TextureId, unsigned> m_textures;
+    unsigned m_kept_framebuffer = 0;
+    unsigned m_kept_color = 0;
+    unsigned m_shown_framebuffer = 0;
+    int m_kept_width = 0, m_kept_height = 0;
+    bool m_kept_failed = false;
 };
 
 } // namespace platform::render

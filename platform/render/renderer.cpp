@@ -59,6 +59,30 @@ const render::Frame& Renderer::build(Engine& engine, const RenderTarget& target)
 
 void Renderer::draw(Engine& engine, const RenderTarget& target) {
     build(engine, target);
+    submit(engine, target);
+}
+
+bool Renderer::textures_changed() const {
+    for (int p = 0; p < m_atlas->page_count(); ++p)
+        if (m_atlas->page(p).dirty_end > m_atlas->page(p).dirty_begin) return true;
+    return !m_pictures->uploads().empty();
+}
+
+void Renderer::submit(Engine& engine, const RenderTarget& target) {
+    send(engine, target, nullptr);
+}
+
+void Renderer::submit_kept(Engine& engine, const RenderTarget& target, render::ClipRect area) {
+    const bool kept = m_gl->bind_kept(target.width, target.height);
+    send(engine, target, kept ? &area : nullptr);
+    m_gl->show_kept();
+}
+
+void Renderer::show_kept() {
+    m_gl->show_kept();
+}
+
+void Renderer::send(Engine& engine, const RenderTarget& target, const render::ClipRect* limit) {
     m_gl->upload(*m_atlas);
     for (const auto& upload : m_pictures->uploads())
         m_gl->upload(upload.id, *upload.picture);
@@ -68,7 +92,7 @@ void Renderer::draw(Engine& engine, const RenderTarget& target) {
     auto submitted = m_gl->submit(m_frame,
                                   {static_cast<float>(std::max(1, screen.width)),
                                    static_cast<float>(std::max(1, screen.height))},
-                                  target.viewport);
+                                  target.viewport, limit);
     m_stats.draw_calls = submitted.draw_calls;
     m_stats.textures = submitted.textures;
     m_stats.vertices = static_cast<int>(m_frame.vertices.size());

@@ -61,12 +61,25 @@ public:
     // "OpenGL ES 3.2 Mesa ... | llvmpipe ..."
     const std::string& description() const;
 
-    // The CPU half of draw(), for measurements: the frame built, nothing sent.
+    // The CPU half of draw(): the frame built, nothing sent.
     const render::Frame& build(Engine& engine, const RenderTarget& target);
+    // The GPU half: the frame last built, drawn into the framebuffer bound now.
+    void submit(Engine& engine, const RenderTarget& target);
+    // The frame last built uploads texture pixels (a glyph baked, a picture shown).
+    bool textures_changed() const;
+
+    // For a window that redraws only what changed: the frame last built is drawn into the
+    // renderer's own framebuffer, which keeps its picture between frames, only inside `area`
+    // (drawable pixels; whole when that framebuffer is new), and the picture is then copied
+    // whole into the window's framebuffer, bound afterwards (read_pixels reads it there).
+    void submit_kept(Engine& engine, const RenderTarget& target, render::ClipRect area);
+    // Copies the kept picture into the window's framebuffer again.
+    void show_kept();
 
 private:
     Renderer();
     void prepare(Engine& engine);
+    void send(Engine& engine, const RenderTarget& target, const render::ClipRect* limit);
 
     std::unique_ptr<render::GlBackend> m_gl;
     std::unique_ptr<render::AtlasPages> m_atlas;

@@ -55,6 +55,8 @@ WindowAction window_event(const SDL_WindowEvent& event) {
         return WindowAction::Close;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         return WindowAction::Resized;
+    case SDL_WINDOWEVENT_EXPOSED:
+        return WindowAction::Exposed;
     case SDL_WINDOWEVENT_FOCUS_LOST:
         return WindowAction::FocusLost;
     case SDL_WINDOWEVENT_FOCUS_GAINED:

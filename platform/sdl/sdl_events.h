@@ -16,6 +16,7 @@ enum class WindowAction {
     Close,
     ToggleFullscreen,
     Resized,
+    Exposed, // the window's picture must be drawn again
     FocusLost,
     FocusGained,
     Minimized,

@@ -88,6 +88,9 @@ void WindowFrames::handle_event(const SDL_Event& event) {
             m_input.set_screen(m_window.screen());
         }
         break;
+    case WindowAction::Exposed:
+        m_screen.window_lost_picture();
+        break;
     case WindowAction::FocusLost:
         set_background(false, m_minimized);
         break;
@@ -135,6 +138,7 @@ Status WindowFrames::run_frame(FrameInput& scripted, double time_step) {
     if (on_step) on_step(m_engine.time().time(), step.moment);
     if (m_drawn) {
         m_window.present();
+        m_screen.shown();
         double presented = m_wall.now();
         if (m_first_draw < 0) m_first_draw = presented;
         m_stats.drawn(presented);
@@ -157,12 +161,27 @@ RenderTarget WindowFrames::target() const {
 }
 
 void WindowFrames::paint() {
-    m_renderer.draw(m_engine, target());
+    const RenderTarget into = target();
+    const render::Frame& frame = m_renderer.build(m_engine, into);
+    m_renderer.submit_kept(m_engine, into, {0, 0, into.width, into.height});
+    m_screen.drawn(frame, into);
 }
 
 void WindowFrames::paint_in_frame() {
     if (!m_draw_this_frame || m_drawn) return;
-    paint();
+    const RenderTarget into = target();
+    const render::Frame& frame = m_renderer.build(m_engine, into);
+    const ScreenSize screen = m_engine.device().screen_size();
+    if (auto area = m_screen.area_to_draw(
+            frame, into, {static_cast<float>(screen.width), static_cast<float>(screen.height)},
+            m_renderer.textures_changed())) {
+        m_renderer.submit_kept(m_engine, into, *area);
+        m_screen.drawn(frame, into);
+    } else if (m_screen.kept_picture_shown()) {
+        return; // the window shows this frame already: nothing is drawn or presented
+    } else {
+        m_renderer.show_kept();
+    }
     m_drawn = true;
 }
 

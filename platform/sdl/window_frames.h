@@ -2,10 +2,11 @@
 // The desktop frame loop: runs the engine's frames in the window at a fixed step paced to a
 // clock (the wall clock unless another is plugged in), with the player's input gathered for each
 // step, the frame drawn once in the engine's render step and presented after the frame. Catch-up
-// steps are not drawn. Closing the window quits the application (its quit handlers run).
-// Losing the focus or minimising sends the application to the background and, as a phone
-// suspends an app, no step runs until the window is back (then the foreground); a scripted run
-// leaves those events to its script.
+// steps are not drawn; of the others only what changed is drawn, and a frame that would show
+// what the window shows is neither drawn nor presented (ScreenChanges). Closing
+// the window quits the application (its quit handlers run). Losing the focus or minimising sends
+// the application to the background and, as a phone suspends an app, no step runs until the window
+// is back (then the foreground); a scripted run leaves those events to its script.
 
 #include <chrono>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "platform/desktop/frame_statistics.h"
 #include "platform/desktop/input_mapping.h"
 #include "platform/render/renderer.h"
+#include "platform/render/screen_changes.h"
 #include "platform/script/script_runner.h"
 #include "platform/sdl/sdl_device.h"
 #include "platform/sdl/sdl_window.h"
@@ -89,6 +91,7 @@ private:
     double m_first_draw = -1;
     double m_step_began = 0;
     FrameStatistics m_stats;
+    render::ScreenChanges m_screen;
 };
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "event_system.h"
+#include "platform/enabled_components.h"
 #include "platform/engine.h"
 #include "rect_transform.h"
 
@@ -24,6 +25,14 @@ void Canvas::awake() {
     // Any canvas brings the UI's event routing with it.
     engine().module<EventSystem>();
     refresh();
+}
+
+void Canvas::on_enable() {
+    engine().module<EnabledComponents<Canvas>>().add(*this);
+}
+
+void Canvas::on_disable() {
+    engine().module<EnabledComponents<Canvas>>().remove(*this);
 }
 
 void Canvas::update() {

@@ -31,6 +31,9 @@ public:
 
 protected:
     void awake() override;
+    // Listed in the engine's EnabledComponents<Canvas> while enabled.
+    void on_enable() override;
+    void on_disable() override;
     void update() override;
 
 private:

@@ -8,6 +8,7 @@
 #include "controls.h"
 #include "graphics.h"
 #include "platform/camera.h"
+#include "platform/enabled_components.h"
 #include "pointer_collider.h"
 #include "rect_transform.h"
 #include "scroll_rect.h"
@@ -16,54 +17,46 @@ namespace platform {
 
 namespace {
 
-// The topmost element in this subtree that catches the point: children before their parent,
-// later children before earlier ones (the reverse of drawing order).
-Object* hit_test(Object& object, Vec2 point) {
-    if (!object.active_in_hierarchy()) return nullptr;
-    Graphic* target = nullptr;
-    for (const auto& component : object.components()) {
-        if (!component->is_active_and_enabled()) continue;
-        Component* c = component.get();
-        if (auto* group = dynamic_cast<CanvasGroup*>(c)) {
-            if (!group->blocks_raycasts()) return nullptr;
-        } else if (dynamic_cast<RectMask*>(c)) {
-            auto* rt = object.get_component<RectTransform>();
-            if (rt && !rt->contains_screen_point(point)) return nullptr;
-        } else if (auto* graphic = dynamic_cast<Graphic*>(c); graphic && !target) {
-            if (graphic->raycast_target()) target = graphic;
-        }
-    }
-    for (std::size_t i = object.child_count(); i-- > 0;)
-        if (Object* hit = hit_test(object.child(i), point)) return hit;
-    if (target && target->contains_screen_point(point)) return &object;
+// The graphic that stands for the object in a press: its first enabled one that catches the
+// pointer.
+const Graphic* pointer_target_of(const Object& object) {
+    for (const auto& component : object.components())
+        if (auto* graphic = dynamic_cast<const Graphic*>(component.get());
+            graphic && graphic->is_active_and_enabled() && graphic->raycast_target())
+            return graphic;
     return nullptr;
 }
 
-void find_world_cameras(Object& object, std::vector<Camera*>& out) {
-    if (!object.active_in_hierarchy()) return;
-    for (const auto& component : object.components())
-        if (auto* camera = dynamic_cast<Camera*>(component.get());
-            camera && camera->is_active_and_enabled() && camera->space == CameraSpace::World)
-            out.push_back(camera);
-    for (std::size_t i = 0; i < object.child_count(); ++i)
-        find_world_cameras(object.child(i), out);
+// A group that lets the pointer through, or a mask the point lies outside, on the object.
+bool passes_through(const Object& object, Vec2 point) {
+    for (const auto& component : object.components()) {
+        if (!component->is_active_and_enabled()) continue;
+        const Component* c = component.get();
+        if (auto* group = dynamic_cast<const CanvasGroup*>(c)) {
+            if (!group->blocks_raycasts()) return true;
+        } else if (dynamic_cast<const RectMask*>(c)) {
+            auto* rt = object.get_component<RectTransform>();
+            if (rt && !rt->contains_screen_point(point)) return true;
+        }
+    }
+    return false;
 }
 
-// The collider under the world point nearest the camera; later in the hierarchy wins ties.
-void hit_colliders(Object& object, Vec3 point, Object*& best, float& best_z) {
-    if (!object.active_in_hierarchy()) return;
-    for (const auto& component : object.components())
-        if (auto* collider = dynamic_cast<PointerCollider*>(component.get());
-            collider && collider->is_active_and_enabled() &&
-            collider->contains_world_point(point)) {
-            float z = object.position().z;
-            if (!best || z <= best_z) {
-                best = &object;
-                best_z = z;
-            }
+// The root canvas above the object (the topmost enabled one), if nothing between them lets the
+// point through.
+const Canvas* catching_root_canvas(const Object& object, Vec2 point) {
+    const Canvas* root = nullptr;
+    bool through = false;
+    bool root_through = false;
+    for (const Object* at = &object; at; at = at->parent()) {
+        through = through || passes_through(*at, point);
+        if (const auto* canvas = at->get_component<Canvas>();
+            canvas && canvas->is_active_and_enabled()) {
+            root = canvas;
+            root_through = through;
         }
-    for (std::size_t i = 0; i < object.child_count(); ++i)
-        hit_colliders(object.child(i), point, best, best_z);
+    }
+    return root && !root_through ? root : nullptr;
 }
 
 bool in_viewport(const Camera& camera, Vec2 screen) {
@@ -73,43 +66,93 @@ bool in_viewport(const Camera& camera, Vec2 screen) {
 
 } // namespace
 
+// The root canvases as a walk of the scenes would find them (the first enabled canvas on each
+// path down), in drawing order: by sort order, ties in the order of the walk.
 void EventSystem::gather_canvases() {
     m_canvases.clear();
-    m_engine.for_each_loaded_scene([&](const Scene& scene) {
-        for (const auto& root : scene.roots())
-            find_root_canvases(*root, m_canvases);
+    for (const Handle<Canvas>& entry : m_engine.module<EnabledComponents<Canvas>>().items()) {
+        Canvas* canvas = entry.get();
+        if (!canvas || !canvas->is_active_and_enabled()) continue;
+        if (canvas->object().get_component<Canvas>() != canvas) continue;
+        bool below_another = false;
+        for (const Object* at = canvas->object().parent(); at && !below_another; at = at->parent())
+            if (const auto* above = at->get_component<Canvas>())
+                below_another = above->is_active_and_enabled();
+        if (!below_another) m_canvases.push_back(canvas);
+    }
+    const Engine& engine = m_engine;
+    std::sort(m_canvases.begin(), m_canvases.end(), [&](const Canvas* a, const Canvas* b) {
+        if (a->sort_order() != b->sort_order()) return a->sort_order() < b->sort_order();
+        return walked_before(engine, a->object(), b->object());
     });
-    sort_by_drawing_order(m_canvases);
     for (Canvas* canvas : m_canvases)
         canvas->refresh();
 }
 
+// The topmost element under the point: of the canvases, the one drawn last; inside a canvas,
+// the element drawn last (children after their parent, later children after earlier ones).
 Object* EventSystem::raycast(Vec2 screen) {
     gather_canvases();
-    for (std::size_t i = m_canvases.size(); i-- > 0;)
-        if (Object* hit = hit_test(m_canvases[i]->object(), screen)) return hit;
+    Object* best = nullptr;
+    std::size_t best_rank = 0;
+    for (const Handle<Graphic>& entry : m_engine.module<EnabledComponents<Graphic>>().items()) {
+        const Graphic* graphic = entry.get();
+        if (!graphic || !graphic->raycast_target() || !graphic->is_active_and_enabled() ||
+            !graphic->contains_screen_point(screen))
+            continue;
+        Object& object = graphic->object();
+        if (pointer_target_of(object) != graphic) continue;
+        const Canvas* root = catching_root_canvas(object, screen);
+        if (!root) continue;
+        auto at = std::find(m_canvases.begin(), m_canvases.end(), root);
+        if (at == m_canvases.end()) continue;
+        auto rank = static_cast<std::size_t>(at - m_canvases.begin());
+        if (!best || rank > best_rank ||
+            (rank == best_rank && walked_before(m_engine, *best, object))) {
+            best = &object;
+            best_rank = rank;
+        }
+    }
+    if (best) return best;
     return raycast_world(screen);
 }
 
-Object* EventSystem::raycast_world(Vec2 screen) {
+// Highest depth first, ties in the order of a walk of the scenes.
+void EventSystem::gather_world_cameras() {
     m_cameras.clear();
-    m_engine.for_each_loaded_scene([&](const Scene& scene) {
-        for (const auto& root : scene.roots())
-            find_world_cameras(*root, m_cameras);
+    for (const Handle<Camera>& entry : m_engine.module<EnabledComponents<Camera>>().items())
+        if (Camera* camera = entry.get();
+            camera && camera->is_active_and_enabled() && camera->space == CameraSpace::World)
+            m_cameras.push_back(camera);
+    const Engine& engine = m_engine;
+    std::sort(m_cameras.begin(), m_cameras.end(), [&](const Camera* a, const Camera* b) {
+        if (a->depth != b->depth) return a->depth > b->depth;
+        return walked_before(engine, a->object(), b->object());
     });
-    // Highest depth first, ties in scene order; in place (there are only a few).
-    for (std::size_t i = 1; i < m_cameras.size(); ++i)
-        for (std::size_t j = i; j > 0 && m_cameras[j - 1]->depth < m_cameras[j]->depth; --j)
-            std::swap(m_cameras[j - 1], m_cameras[j]);
+}
+
+Object* EventSystem::raycast_world(Vec2 screen) {
+    gather_world_cameras();
+    const auto& colliders = m_engine.module<EnabledComponents<PointerCollider>>().items();
     for (Camera* camera : m_cameras) {
         if (!in_viewport(*camera, screen)) continue;
         Vec3 point = camera->screen_to_world(Vec3(screen));
+        // Nearest the camera; of equals, the one later in the walk.
         Object* best = nullptr;
         float best_z = 0;
-        m_engine.for_each_loaded_scene([&](const Scene& scene) {
-            for (const auto& root : scene.roots())
-                hit_colliders(*root, point, best, best_z);
-        });
+        for (const Handle<PointerCollider>& entry : colliders) {
+            PointerCollider* collider = entry.get();
+            if (!collider || !collider->is_active_and_enabled() ||
+                !collider->contains_world_point(point))
+                continue;
+            Object& object = collider->object();
+            float z = object.position().z;
+            if (!best || z < best_z ||
+                (z == best_z && (best == &object || walked_before(m_engine, *best, object)))) {
+                best = &object;
+                best_z = z;
+            }
+        }
         if (best) return best;
     }
     return nullptr;
@@ -117,15 +160,9 @@ Object* EventSystem::raycast_world(Vec2 screen) {
 
 Vec2 EventSystem::screen_point_of(Object& element) {
     if (auto* rt = element.get_component<RectTransform>()) return rt->screen_center();
-    m_cameras.clear();
-    m_engine.for_each_loaded_scene([&](const Scene& scene) {
-        for (const auto& root : scene.roots())
-            find_world_cameras(*root, m_cameras);
-    });
-    auto top =
-        std::max_element(m_cameras.begin(), m_cameras.end(),
-                         [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-    if (top != m_cameras.end()) return (*top)->world_to_screen(element.position()).xy();
+    gather_world_cameras();
+    // The first of the highest depth, as before the sort.
+    if (!m_cameras.empty()) return m_cameras.front()->world_to_screen(element.position()).xy();
     return element.position().xy();
 }
 
@@ -259,10 +296,12 @@ Status EventSystem::click(Object& element) {
     // lead to the same handler as the element itself.
     const Vec2 position = screen_point_of(element);
     const ScreenSize screen = m_engine.device().screen_size();
-    // Appended, not added to a literal: GCC 12 at -O3 warns falsely on "(" + std::string.
+    // Built by appending: GCC 12 at -O3 warns falsely on `"(" + std::to_string(x) + ...`.
     std::string at = "(";
-    at += std::to_string(std::lround(position.x)) + ", ";
-    at += std::to_string(std::lround(position.y)) + ")";
+    at += std::to_string(std::lround(position.x));
+    at += ", ";
+    at += std::to_string(std::lround(position.y));
+    at += ")";
     if (position.x < 0 || position.y < 0 || position.x > static_cast<float>(screen.width) ||
         position.y > static_cast<float>(screen.height))
         return make_error(where, "it is off the screen (its centre is at " + at + ")");

@@ -67,6 +67,7 @@ private:
     void move(PointerEvent& event, Vec2 position);
     void release(PointerEvent& event, Object* hit, Release how);
     void gather_canvases();
+    void gather_world_cameras();
     // The object a press on `hit` goes to.
     static Object* press_target_of(Object* hit);
     Object* raycast_world(Vec2 screen);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/enabled_components.h"
 #include "pointer_collider.h"
 #include "rect_transform.h"
 
@@ -13,9 +14,25 @@ bool Graphic::contains_screen_point(Vec2 screen) const {
     return rt && rt->contains_screen_point(screen);
 }
 
+void Graphic::on_enable() {
+    engine().module<EnabledComponents<Graphic>>().add(*this);
+}
+
+void Graphic::on_disable() {
+    engine().module<EnabledComponents<Graphic>>().remove(*this);
+}
+
 bool PointerCollider::contains_world_point(Vec3 world) const {
     Vec2 local = object().inverse_transform_point(world).xy() - m_center;
     return std::fabs(local.x) <= m_size.x / 2 && std::fabs(local.y) <= m_size.y / 2;
+}
+
+void PointerCollider::on_enable() {
+    engine().module<EnabledComponents<PointerCollider>>().add(*this);
+}
+
+void PointerCollider::on_disable() {
+    engine().module<EnabledComponents<PointerCollider>>().remove(*this);
 }
 
 void Image::set_fill_amount(float amount) {

@@ -22,6 +22,11 @@ public:
     // Inside the element's rectangle (false without a RectTransform).
     bool contains_screen_point(Vec2 screen) const;
 
+protected:
+    // Listed in the engine's EnabledComponents<Graphic> while enabled, for pointer routing.
+    void on_enable() override;
+    void on_disable() override;
+
 private:
     Color m_color;
     bool m_raycast_target = true;

@@ -18,6 +18,11 @@ public:
 
     bool contains_world_point(Vec3 world) const;
 
+protected:
+    // Listed in the engine's EnabledComponents<PointerCollider> while enabled.
+    void on_enable() override;
+    void on_disable() override;
+
 private:
     Vec2 m_size{1, 1};
     Vec2 m_center;

@@ -156,6 +156,26 @@ TEST(PushGift, InboxFilesAreReadOnceAndRefusedOnesSetAside) {
     EXPECT_EQ(Jewels(), start + 12);
 }
 
+// The inbox is watched, not listed at every look: files left over from a full look, and files
+// that come after the game took some, must still be read.
+TEST(PushGift, InboxFilesBeyondOneLookAndLaterOnesAreRead) {
+    DataFolder data;
+    ServiceApp app(data.path());
+    ASSERT_TRUE(app.RunUntilScene("Lobby"));
+    const std::filesystem::path inbox = data.path() / "inbox";
+    const int start = Jewels();
+    const int files = static_cast<int>(LocalPushNotifications::kMaxFilesPerLook) + 4;
+    for (int i = 0; i < files; ++i)
+        WriteFile(inbox / ("gift" + std::to_string(100 + i) + ".json"), R"({"GainJewel": 1})");
+    app.step(200); // four looks
+    EXPECT_EQ(Jewels(), start + files);
+
+    WriteFile(inbox / "late.json", R"({"GainJewel": 10})");
+    app.step(60);
+    EXPECT_EQ(Jewels(), start + files + 10);
+    EXPECT_FALSE(std::filesystem::exists(inbox / "late.json"));
+}
+
 TEST(PushGift, TheCommandRefusesTextThatIsNotAnObject) {
     DataFolder data;
     ServiceApp app(data.path());

@@ -61,6 +61,8 @@ after(async () => {
 
 test("the page's fetch keeps a body too large, refused, cut short or of the wrong type out of place", async () => {
   const game = await GamePage.open(browser, site.url);
+  // The hook needs the running engine, which a loaded machine may take a while to start.
+  await game.waitFor({ event: "scene", name: "Title" });
   const base = `http://127.0.0.1:${objects.address().port}`;
   await game.page.evaluate(() => FS.mkdirTree("/data/conformance"));
   table.cases.forEach((row, index) => {

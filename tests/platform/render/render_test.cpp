@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/camera.h"
 #include "platform/motion/particle_effect.h"
 #include "platform/render/offscreen_context.h"
 #include "platform/render/renderer.h"
+#include "platform/render/screen_changes.h"
 #include "platform/render/sprite_library.h"
 #include "platform/sprite_renderer.h"
 #include "platform/ui/ui.h"
@@ -262,6 +265,72 @@ TEST_F(RenderTest, WorldCamerasDrawTheirLayersInDepthOrderFarObjectsFirst) {
     EXPECT_RGB_NEAR(at(picture, 10, 620), 128, 0, 0);                // the back camera's clear
     EXPECT_GT(lit(picture, {180 - 40, 320 - 192 - 32, 80, 64}), 50); // the label
     EXPECT_EQ(lit(picture, {180 - 40, 320 - 192 + 40, 80, 30}), 0);
+}
+
+// A window redraws only what changed into the renderer's kept picture: after every kind of
+// change, that picture must be exactly the frame drawn whole.
+TEST_F(RenderTest, AKeptPictureRedrawnWhereItChangedIsTheWholeFrame) {
+    Object& canvas = make_canvas();
+    image(canvas, {0, 0}, {720, 1280}, {0.2f, 0.3f, 0.4f, 1});
+    Image& box = image(canvas, {100, 100}, {120, 120}, {1, 0, 0, 1});
+    Image& disc = image(canvas, {400, 700}, {200, 200}, {0, 1, 0, 0.5f});
+    Object& label = element(canvas, {60, 1000}, {400, 80}, "Label");
+    auto& text = label.add_component<Text>();
+    text.set_text("88");
+    text.set_font_size(40);
+
+    render::ScreenChanges screen;
+    const RenderTarget target = context->target();
+    const Vec2 size{static_cast<float>(kScreen.width), static_cast<float>(kScreen.height)};
+    // The kept picture after this frame, and the area drawn (none: nothing drawn).
+    auto kept = [&](std::optional<render::ClipRect>& drawn) {
+        const render::Frame& frame = renderer->build(engine(), target);
+        drawn = screen.area_to_draw(frame, target, size, renderer->textures_changed());
+        if (drawn) {
+            renderer->submit_kept(engine(), target, *drawn);
+            screen.drawn(frame, target);
+        } else {
+            renderer->show_kept();
+        }
+        return renderer->read_pixels(target);
+    };
+    std::optional<render::ClipRect> area;
+    (void)kept(area);
+    ASSERT_TRUE(area);
+    EXPECT_EQ(area->width * area->height, kScreen.width * kScreen.height) << "first: whole";
+
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+        bool partial; // drawn only in part of the screen
+    };
+    const Case cases[] = {
+        {"moved",
+         [&] {
+             rect_transform(box.object()).set_anchored_position({300, 200});
+         },
+         true},
+        {"turned", [&] { disc.object().set_local_rotation(30); }, true},
+        {"faded",
+         [&] {
+             disc.set_color({0, 1, 0, 0.2f});
+         },
+         true},
+        {"text changed", [&] { text.set_text("89"); }, false}, // a new glyph: uploaded
+        {"hidden", [&] { box.object().set_active(false); }, false},
+        {"shown", [&] { box.object().set_active(true); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        c.make();
+        const Texture picture = kept(area);
+        ASSERT_TRUE(area) << "a change is drawn";
+        EXPECT_EQ(area->width * area->height < kScreen.width * kScreen.height, c.partial);
+        const Texture whole = draw();
+        EXPECT_TRUE(picture.rgb == whole.rgb) << "the kept picture differs from the frame";
+    }
+    (void)kept(area);
+    EXPECT_FALSE(area) << "nothing changed: nothing drawn";
 }
 
 TEST_F(RenderTest, DrawCallsGrowWithTextureAndClipChangesNotWithElements) {

@@ -57,6 +57,63 @@ TEST_F(PointerRouting, HigherCanvasSortOrderWinsOverCreationOrder) {
     EXPECT_EQ(engine().module<EventSystem>().raycast({10, 10}), nullptr);
 }
 
+// The press picks from lists the elements keep of themselves, in the order they were enabled;
+// what is on top must still follow the hierarchy as it stands at the press.
+TEST_F(PointerRouting, TheTopmostElementFollowsTheHierarchyAsItStandsNow) {
+    auto top = [&](Vec2 at) {
+        Object* hit = engine().module<EventSystem>().raycast(at);
+        return hit ? hit->name() : std::string("nothing");
+    };
+    Object& first = add(canvas.object(), "First", {0, 0}, {100, 100});
+    add(canvas.object(), "Second", {0, 0}, {100, 100});
+    EXPECT_EQ(top({360, 640}), "Second");
+    first.set_as_last_sibling();
+    EXPECT_EQ(top({360, 640}), "First") << "moved over its sibling";
+    first.get_component<Image>()->set_enabled(false);
+    EXPECT_EQ(top({360, 640}), "Second") << "its image off";
+    first.get_component<Image>()->set_enabled(true);
+    EXPECT_EQ(top({360, 640}), "First") << "its image on again";
+
+    // Of canvases of one sort order, the persistent scene's comes last in the walk: on top,
+    // though the active scene's canvas was made after it.
+    Canvas& kept = make_canvas("Kept", 5);
+    kept.object().keep_across_loads();
+    add(kept.object(), "KeptButton", {0, 0}, {100, 100});
+    Canvas& later = make_canvas("Later", 5);
+    add(later.object(), "LaterButton", {0, 0}, {100, 100});
+    EXPECT_EQ(top({360, 640}), "KeptButton");
+    kept.set_enabled(false);
+    EXPECT_EQ(top({360, 640}), "LaterButton");
+    later.object().set_active(false);
+    EXPECT_EQ(top({360, 640}), "First");
+}
+
+TEST_F(PointerRouting, OfWorldCollidersTheNearestThenTheLaterInTheHierarchyWins) {
+    engine().create_object("Camera").add_component<Camera>().orthographic_size = 5;
+    Object& board = engine().create_object("Board");
+    auto collider = [&](const char* name, float z) -> Object& {
+        Object& o = engine().create_object(name, &board);
+        o.set_position({0, 0, z});
+        o.add_component<PointerCollider>().set_size({2, 2});
+        return o;
+    };
+    auto top = [&] {
+        Object* hit = engine().module<EventSystem>().raycast({360, 640});
+        return hit ? hit->name() : std::string("nothing");
+    };
+    Object& a = collider("A", 0);
+    collider("B", 0);
+    EXPECT_EQ(top(), "B") << "a tie: the later one";
+    a.set_as_last_sibling();
+    EXPECT_EQ(top(), "A");
+    collider("Near", -1);
+    EXPECT_EQ(top(), "Near");
+    a.set_position({0, 0, -2});
+    EXPECT_EQ(top(), "A") << "moved nearer";
+    a.get_component<PointerCollider>()->set_enabled(false);
+    EXPECT_EQ(top(), "Near");
+}
+
 TEST_F(PointerRouting, CanvasGroupsAndMasksDecideWhatCatchesThePointer) {
     add(canvas.object(), "Behind", {0, 0}, {720, 1280});
     Object& panel = make_element(canvas.object(), "Panel", {0, 0}, {300, 300}, false);
