@@ -1,5 +1,8 @@
-"""Serves a built page folder with the content types browsers need (application/wasm above
-all) and without caching, so a rebuilt page is picked up on reload.
+"""Serves the page built into a folder with the content types browsers need (application/wasm
+above all) and without caching, so a rebuilt page is picked up on reload.
+
+Only the page's own files are served, never a folder's listing: the build folder is also a CMake
+tree, whose cache and compile commands name the builder's folders.
 
 usage: python3 web/serve.py FOLDER [PORT] [ADDRESS] [-q] [--isolated]
   -q          no request log
@@ -7,9 +10,38 @@ usage: python3 web/serve.py FOLDER [PORT] [ADDRESS] [-q] [--isolated]
               measurements; a bucket on another origin would then need to allow it)
 """
 
-import functools
 import http.server
+import os
 import sys
+import urllib.parse
+from http import HTTPStatus
+
+# What the pages load (index.html, and bench.html when it is built) at the folder's top.
+PAGE_FILES = {
+    "index.html", "tapline.js", "tapline.wasm",
+    "assets.data", "assets.data.js", "music.data", "music.data.js",
+    "bench.html", "tapline_bench.js", "tapline_bench.wasm",
+}
+# Folders served with everything in them: the songs downloaded on first play, as a bucket
+# would serve them.
+PAGE_FOLDERS = {"bucket"}
+
+
+def page_file(folder, request_path):
+    """The file of FOLDER that REQUEST_PATH names, or None when it is not one of the page's."""
+    path = urllib.parse.unquote(urllib.parse.urlsplit(request_path).path)
+    parts = path.lstrip("/").split("/") if path != "/" else ["index.html"]
+    if any(part in ("", ".", "..") or "\0" in part for part in parts):
+        return None
+    in_folder = len(parts) > 1
+    if not (parts[0] in PAGE_FOLDERS if in_folder else parts[0] in PAGE_FILES):
+        return None
+    # A link may not lead out of the page's part of the folder.
+    within = os.path.realpath(os.path.join(folder, parts[0] if in_folder else ""))
+    file = os.path.realpath(os.path.join(folder, *parts))
+    if os.path.commonpath([within, file]) != within or not os.path.isfile(file):
+        return None
+    return file
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -24,6 +56,23 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     }
 
     isolated = False
+    quiet = False
+
+    def send_head(self):
+        file = page_file(self.directory, self.path)
+        if file is None:
+            self.send_error(HTTPStatus.NOT_FOUND, "Not one of the page's files")
+            return None
+        try:
+            body = open(file, "rb")
+        except OSError:
+            self.send_error(HTTPStatus.NOT_FOUND, "Not one of the page's files")
+            return None
+        self.send_response(HTTPStatus.OK)
+        self.send_header("Content-Type", self.guess_type(file))
+        self.send_header("Content-Length", str(os.fstat(body.fileno()).st_size))
+        self.end_headers()
+        return body
 
     def end_headers(self):
         self.send_header("Cache-Control", "no-cache")
@@ -33,20 +82,30 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         super().end_headers()
 
     def log_message(self, format, *args):
-        if "-q" not in sys.argv:
+        if not self.quiet:
             super().log_message(format, *args)
+
+
+def make_server(folder, port, address="127.0.0.1", isolated=False, quiet=False):
+    """A server of FOLDER's page, not yet serving (port 0 takes a free port)."""
+
+    class FolderHandler(Handler):
+        def __init__(self, *args, **kwargs):
+            super().__init__(*args, directory=folder, **kwargs)
+
+    FolderHandler.isolated = isolated
+    FolderHandler.quiet = quiet
+    return http.server.ThreadingHTTPServer((address, port), FolderHandler)
 
 
 def main():
     args = [a for a in sys.argv[1:] if not a.startswith("-")]
-    Handler.isolated = "--isolated" in sys.argv
     if not args:
         sys.exit(__doc__)
     folder = args[0]
     port = int(args[1]) if len(args) > 1 else 8080
     address = args[2] if len(args) > 2 else "127.0.0.1"
-    handler = functools.partial(Handler, directory=folder)
-    with http.server.ThreadingHTTPServer((address, port), handler) as server:
+    with make_server(folder, port, address, "--isolated" in sys.argv, "-q" in sys.argv) as server:
         print(f"serving {folder} at http://{address}:{port}/ (Ctrl-C stops)", flush=True)
         try:
             server.serve_forever()

@@ -18,7 +18,10 @@ std::string Line(const char* key, const std::string& value) {
 
 std::string WholeMs(float ms, bool sign) {
     long rounded = std::lround(ms);
-    return (sign && rounded > 0 ? "+" : "") + std::to_string(rounded);
+    // Appended, not added to a literal: GCC 12 at -O3 warns falsely on "+" + std::string.
+    std::string text = sign && rounded > 0 ? "+" : "";
+    text += std::to_string(rounded);
+    return text;
 }
 
 } // namespace

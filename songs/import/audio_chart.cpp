@@ -65,9 +65,21 @@ std::vector<Candidate> snap(const AudioFeatures& f, const BeatGrid& grid, int di
         if (!fresh && o.strength > it->second.strength)
             it->second = Candidate{at, beat, o.strength, o.loudness};
     }
-    std::vector<Candidate> out;
+    std::vector<float> strengths;
     for (auto& [key, c] : byPoint)
+        strengths.push_back(c.strength);
+    std::sort(strengths.begin(), strengths.end());
+    const float high =
+        strengths.empty() ? 1.0f : std::max(1e-6f, strengths[strengths.size() * 9 / 10]);
+    // A person charts the beat and its half before the quarters between: among onsets of like
+    // strength, those on stronger places of the beat are kept first.
+    std::vector<Candidate> out;
+    for (auto& [key, c] : byPoint) {
+        const long long inBeat = ((key % division) + division) % division;
+        const float place = inBeat == 0 ? kOnBeat : (2 * inBeat == division ? kOnHalf : 0.0f);
+        c.strength = std::min(1.0f, c.strength / high) + place;
         out.push_back(c);
+    }
     return out;
 }
 

@@ -1,9 +1,10 @@
 // The browser build's figures, for the report (not a test): download sizes, page load
 // to the title and to the lobby drawn in headless chromium, and the busiest game frame's time
 // in the browser against the desktop's benchmark of the same chart.
-//   node tests/web/measure.js [--loads N]
-// Needs build-web/ with bench.html (cmake --build build-web --target web_bench) and, for the
-// ratio, build/bench/tapline_bench.
+//   bash scripts/web bench [--loads=N]
+// which builds what it needs first: build-web/ with bench.html (the web_bench target, built with
+// Debian's emscripten, whose modules are found through NODE_PATH) and, for the ratio,
+// build/bench/tapline_bench.
 "use strict";
 const { execFileSync } = require("node:child_process");
 const fs = require("node:fs");

@@ -20,9 +20,10 @@ namespace {
 // One frame's touches as "finger:phase" words, e.g. "0:began 8:moved".
 std::string Phases(const FrameInput& frame) {
     std::string out;
-    for (const Touch& t : frame.touches)
-        out += (out.empty() ? "" : " ") + std::to_string(t.finger_id) + ":" +
-               std::string(platform::to_string(t.phase));
+    for (const Touch& t : frame.touches) {
+        if (!out.empty()) out += ' ';
+        out += std::to_string(t.finger_id) + ":" + std::string(platform::to_string(t.phase));
+    }
     return out;
 }
 
@@ -149,7 +150,7 @@ TEST(InputMapping, ASecondPressDuringAStrokePlaysAnotherAfterIt) {
     mapper.key_down(PlayKey::Right, 2);
     std::string phases;
     for (int i = 0; i < 8; ++i)
-        phases += "[" + Phases(Next(mapper)) + "]";
+        phases += '[' + Phases(Next(mapper)) + ']';
     EXPECT_EQ(phases, "[5:moved][5:moved][5:ended][5:began][5:moved][5:moved][5:ended][]");
 }
 
