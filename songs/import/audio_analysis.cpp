@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <memory>
+
+#include "platform/audio/ogg_probe.h"
 
 namespace tapline::song_import {
 
@@ -25,6 +28,15 @@ unsigned hop_for(int sampleRate) {
     return hop;
 }
 
+// The first page of an Ogg stream whose first packet is a Vorbis identification header.
+bool is_ogg_vorbis(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    char head[64] = {};
+    in.read(head, sizeof head);
+    const std::string_view bytes(head, static_cast<std::size_t>(in.gcount()));
+    return bytes.substr(0, 4) == "OggS" && bytes.find("\x01vorbis") != std::string_view::npos;
+}
+
 double median(std::vector<double> values) {
     if (values.empty()) return 0;
     std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
@@ -40,6 +52,12 @@ struct AubioDeleter {
 } // namespace
 
 platform::Result<MonoAudio> decode_mono(const std::filesystem::path& file) {
+    // An Ogg Vorbis file is checked whole by the game's own probe first: libsndfile gives a
+    // damaged one a vaguer message (and keeps memory of its failed open).
+    if (is_ogg_vorbis(file)) {
+        auto probe = platform::probe_ogg_vorbis(file);
+        if (!probe) return probe.error();
+    }
     SF_INFO info{};
     SNDFILE* raw = sf_open(file.c_str(), SFM_READ, &info);
     if (!raw)

@@ -389,11 +389,12 @@ TEST_F(ScoreServer, AJobOfAKilledVerifierIsTakenOverByAnother) {
     auto stuck = start_verifier({"--tapline", hang.string(), "--lease", "2"});
     auto [status, body] = submit(client, 1, s_replays.perfect);
     ASSERT_EQ(status, 202);
+    const std::string submission = body["submission"];
 
     server::Connection db(s_conninfo);
     auto state = [&] {
         auto rows = db.exec("SELECT status, attempts FROM submissions WHERE id = $1",
-                            {server::Text(body["submission"])});
+                            {server::Text(submission)});
         const auto& r = std::get<server::Rows>(rows);
         return std::make_pair(r.text(0, 0), r.integer(0, 1));
     };
@@ -403,7 +404,7 @@ TEST_F(ScoreServer, AJobOfAKilledVerifierIsTakenOverByAnother) {
     stuck->stop(SIGKILL);
 
     auto verifier = start_verifier({"--lease", "30"});
-    json verdict = wait_for(client, body["submission"]);
+    json verdict = wait_for(client, submission);
     EXPECT_EQ(verdict["status"], "verified") << verdict.dump();
     EXPECT_EQ(state().second, 2); // the killed verifier's try and the one that finished
 }
