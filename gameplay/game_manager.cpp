@@ -13,6 +13,7 @@
 #include "gameplay/screen/judgement_text.h"
 #include "gameplay/screen/life_bar.h"
 #include "gameplay/screen/score_panel.h"
+#include "online/online_module.h"
 #include "platform/math.h"
 #include "player/player_data_manager.h"
 #include "popups/game/popup_game_over.h"
@@ -288,7 +289,14 @@ void GameManager::ShowGameResult() {
     if (auto* popup = dynamic_cast<PopupGameResult*>(
             PopupManager::Instance().Open(PopupType::PopupGameResult, nullptr))) {
         popup->SetData();
-        ReplayModule::Of(engine()).GameEnded(popup->resultJewel);
+        ReplayModule& replays = ReplayModule::Of(engine());
+        // A replay being checked or watched is nobody's new game.
+        const bool played = replays.RecordingGame() && !replays.Watching();
+        replays.GameEnded(popup->resultJewel);
+        const SongData* song = GetSongData();
+        if (played && song && replays.LastRecorded())
+            popup->ShowOnlineRank(
+                OnlineModule::Of(engine()).Submit(*replays.LastRecorded(), *song));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "lobby/lobby_session.h"
 #include "lobby/lobby_song_button.h"
 #include "lobby/song_list_scroll.h"
+#include "online/online_module.h"
 #include "player/player_data_manager.h"
 #include "popups/lobby/popup_tutorial_blocker.h"
 #include "popups/popup_manager.h"
@@ -37,10 +38,23 @@ std::function<void()>& LobbyManager::lobbyEnterEvent() {
 }
 
 void LobbyManager::start() {
+    // Games waiting in the outbox since an earlier run go out from here on.
+    const UserData& record = PlayerDataManager::Instance().PlayersRecord();
+    OnlineModule::Of(engine()).SetAccount({record.onlineName, record.onlineServer});
     // Moved out first: the event may schedule another one.
     std::function<void()> pending = std::move(lobbyEnterEvent());
     lobbyEnterEvent() = nullptr;
     if (pending) pending();
+}
+
+void LobbyManager::OpenOnline() {
+    SoundManager::Instance().PlaySFX("sfx_button");
+    PopupManager::Instance().Open(PopupType::PopupOnline,
+                                  [self = platform::Handle<LobbyManager>(this)] {
+                                      // The rows' leaderboard buttons follow whether online is on.
+                                      if (LobbyManager* manager = self.get())
+                                          manager->SongListRefresh();
+                                  });
 }
 
 void LobbyManager::SongListRefresh() {

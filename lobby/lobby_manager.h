@@ -37,6 +37,8 @@ public:
     void StartFirstTutorial();
     void GoToTutorialSync();
     void GoToSyncRhythm();
+    // The online name and server (PopupOnline).
+    void OpenOnline();
 
 protected:
     void start() override;

@@ -7,8 +7,10 @@
 #include "gameplay/game_manager.h"
 #include "lobby/label_text.h"
 #include "localisation/localizing_string_manager.h"
+#include "online/online_module.h"
 #include "platform/ui/rect_transform.h"
 #include "player/player_data_manager.h"
+#include "popups/lobby/popup_leaderboard.h"
 #include "popups/lobby/popup_remove_song.h"
 #include "popups/lobby/popup_unlock_song.h"
 #include "popups/popup_manager.h"
@@ -75,6 +77,16 @@ void LobbySongButton::Refresh() {
     SetStars();
     SetSongName();
     SetShown(buttonRemove.get(), songData->IsMySong());
+    SetShown(buttonLeaderboard.get(),
+             !songData->IsMySong() && OnlineModule::Of(engine()).Account().enabled());
+}
+
+void LobbySongButton::OnClickLeaderboardButton() {
+    if (!songData || songData->IsMySong()) return;
+    SoundManager::Instance().PlaySFX("sfx_button");
+    if (auto* popup = dynamic_cast<PopupLeaderboard*>(
+            PopupManager::Instance().Open(PopupType::PopupLeaderboard, nullptr)))
+        popup->SetData(songData->id);
 }
 
 void LobbySongButton::OnClickRemoveButton() {

@@ -39,7 +39,9 @@ public:
     std::vector<platform::Handle<platform::Image>> imageRank; // one per track, in track order
     platform::Handle<platform::Toggle> toggleFavorite;
     platform::Handle<platform::Object> buttonRemove; // shown for songs of the player's own
-    platform::Handle<platform::Object> tierparent;   // its children are the stars
+    // Shown for catalogue songs while online is on.
+    platform::Handle<platform::Object> buttonLeaderboard;
+    platform::Handle<platform::Object> tierparent; // its children are the stars
     platform::Handle<platform::Animator> buttonPlay;
     platform::Handle<platform::Animator> LPPanelAnimation;
     platform::Handle<LockUI> lockUI;
@@ -56,6 +58,8 @@ public:
     void Refresh() override;
     // Asks whether to remove this song of the player's own (PopupRemoveSong).
     void OnClickRemoveButton();
+    // The song's online leaderboard (PopupLeaderboard).
+    void OnClickLeaderboardButton();
     void SetPlayAndLockButton();
     void SetLPPanel();
     void SetSongFavorite(bool isOn);

@@ -8,6 +8,7 @@
 
 #include "platform/charconv.h"
 #include "platform/resources.h"
+#include "player/online_settings.h"
 
 namespace {
 
@@ -38,6 +39,9 @@ nlohmann::ordered_json user_data_to_json(const UserData& userData) {
     j["soundDelay"] = shortest_decimal(delay);
     // A player without songs of their own keeps the record's older form, byte for byte.
     if (userData.mySongUserData.empty()) j.erase("mySongUserData");
+    // Likewise a player who never went online.
+    if (userData.onlineName.empty()) j.erase("onlineName");
+    if (userData.onlineServer.empty()) j.erase("onlineServer");
     return j;
 }
 
@@ -123,6 +127,19 @@ public:
             list.push_back(*member);
         }
         field = std::move(list);
+    }
+
+    // A text the check accepts; another reads as blank.
+    void text(std::string_view key, std::string& field,
+              platform::Status (*check)(std::string_view)) {
+        const Json* value = find(key);
+        if (!value) return;
+        if (!value->is_string()) return wrong_type(key, *value, "a text");
+        const auto& text = value->get_ref<const std::string&>();
+        if (auto checked = check(text); !checked)
+            return problem(key, platform::quote_for_message(text) + ": " + checked.error().message +
+                                    ": read as blank");
+        field = text;
     }
 
     // Answers the array under `key`, or null when it is missing or not an array (then named).
@@ -262,6 +279,8 @@ platform::Result<UserDataReading> read_user_data(std::string_view text, const st
             }
         }
     }
+    fields.text("onlineName", record.onlineName, CheckOnlineName);
+    fields.text("onlineServer", record.onlineServer, CheckOnlineServer);
     return reading;
 }
 

@@ -47,10 +47,15 @@ public:
     // The records of the player's own songs (imported from outside), by song id: a song imported
     // again, or after others were removed, finds its record.
     std::map<std::string, ::SongUserData> mySongUserData;
+    // The online leaderboards: the name the server shows and its address (player/
+    // online_settings.h); both blank, as for a new player, is off.
+    std::string onlineName;
+    std::string onlineServer;
 
     bool operator==(const UserData&) const = default;
     TAPLINE_RECORD(UserData, jewel, soundDelay, isFirstPlay, isSyncComplete, isShowedRateUsPopup,
-                   totalPlayCount, tutorialCompleteNoteList, songUserData, mySongUserData)
+                   totalPlayCount, tutorialCompleteNoteList, songUserData, mySongUserData,
+                   onlineName, onlineServer)
 
 private:
     std::vector<::SongUserData> songUserData;
@@ -62,9 +67,10 @@ std::string user_data_to_text(const UserData& userData);
 
 // Stored text read back field by field. A field the text lacks keeps its new-record value. A
 // field of the wrong type falls back to that value on its own; counts outside 0 ... INT_MAX are
-// limited to it; note kinds that are no member, or listed twice, are dropped, and a best rank
-// that is no member reads as F (no rank yet), so later tracks keep their places. Each of these
-// is named in `problems`; the rest of the record is kept.
+// limited to it; an online name or address of the wrong form reads as blank (off); note kinds that
+// are no member, or listed twice, are dropped, and a best rank that is no member reads as F (no
+// rank yet), so later tracks keep their places. Each of these is named in `problems`; the rest of
+// the record is kept.
 struct UserDataReading {
     UserData record;
     std::vector<std::string> problems;

@@ -22,6 +22,9 @@ enum class PopupType : std::int32_t {
     // Asks before a song is bought with jewels.
     PopupUnlockSong = 12,
     PopupRemoveSong = 13,
+    // The online name and server, and a song's leaderboard.
+    PopupOnline = 14,
+    PopupLeaderboard = 15,
 };
 
 std::string PopupTypeName(PopupType type);

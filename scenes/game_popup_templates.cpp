@@ -249,6 +249,9 @@ void BuildGameResult(Object& root) {
     BuildRankStamp(root, popup);
     popup.textScore = &Label(root, "TextScore", {0.5f, 0.5f}, {560, 90}, "", 72, "0");
     popup.textCombo = &Label(root, "TextCombo", {0.5f, 0.43f}, {560, 50}, "", 34);
+    platform::Text& onlineRank = Label(root, "TextOnlineRank", {0.84f, 0.465f}, {200, 44}, "", 30);
+    onlineRank.object().set_active(false);
+    popup.textOnlineRank = &onlineRank;
 
     Object& best = kit::Element(root, "TagBest", {0.85f, 0.55f}, {0, 0}, {140, 50});
     kit::AddImage(best, {1, 0.75f, 0.2f, 1}, "tag_best").set_raycast_target(false);

@@ -8,11 +8,16 @@
 //   PopupLobbyMenu/ButtonSyncRhythm, PopupLobbyMenu/ButtonQuit, PopupLobbyMenu/ButtonClose
 //   PopupUnlockSong/ButtonConfirm, PopupUnlockSong/ButtonClose
 //   PopupRemoveSong/ButtonRemove, PopupRemoveSong/ButtonClose
+//   PopupOnline/ButtonName, PopupOnline/ButtonServer, PopupOnline/ButtonClose
+//   PopupLeaderboard/ButtonPrevious, PopupLeaderboard/ButtonNext, PopupLeaderboard/ButtonClose
 
 #include "scenes/lobby_popup_templates.h"
 
 #include "localisation/localizing_text.h"
+#include "online/online_module.h"
+#include "popups/lobby/popup_leaderboard.h"
 #include "popups/lobby/popup_lobby_menu.h"
+#include "popups/lobby/popup_online.h"
 #include "popups/lobby/popup_rate_us.h"
 #include "popups/lobby/popup_remove_song.h"
 #include "popups/lobby/popup_shop.h"
@@ -156,6 +161,59 @@ void BuildRemoveSong(Object& root) {
     CloseButton(root, popup, 0.13f);
 }
 
+// A field's label above a button that shows its value and opens it for typing.
+platform::Text& FieldButton(Object& root, const std::string& name, float anchorY,
+                            const std::string& labelKey, PopupOnline& popup,
+                            void (PopupOnline::*edit)()) {
+    Title(root, "Label" + name, anchorY + 0.09f, {520, 44}, 28, labelKey);
+    platform::Button& button =
+        kit::Button(root, "Button" + name, {0.5f, anchorY}, {0, 0}, {520, 80}, "");
+    button.on_click.add(kit::Call(popup, edit));
+    platform::Text* text = button.object().find("Text")->get_component<platform::Text>();
+    text->set_font_size(30);
+    return *text;
+}
+
+void BuildOnline(Object& root) {
+    Panel(root, {600, 720});
+    auto& popup = root.add_component<PopupOnline>();
+    Title(root, "Title", 0.91f, {540, 70}, 44, "Popup_Online_Title");
+    Title(root, "Hint", 0.81f, {540, 80}, 24, "Popup_Online_Hint");
+    popup.textName =
+        &FieldButton(root, "Name", 0.62f, "Popup_Online_Name", popup, &PopupOnline::EditName);
+    popup.textServer =
+        &FieldButton(root, "Server", 0.42f, "Popup_Online_Server", popup, &PopupOnline::EditServer);
+    Object& problem = kit::Element(root, "TextProblem", {0.5f, 0.31f}, {0, 0}, {540, 44});
+    popup.textProblem = &kit::AddText(problem, "", 24);
+    Object& status = kit::Element(root, "TextStatus", {0.5f, 0.23f}, {0, 0}, {540, 60});
+    popup.textStatus = &kit::AddText(status, "", 26);
+    CloseButton(root, popup, 0.09f);
+}
+
+void BuildLeaderboard(Object& root) {
+    Panel(root, {620, 900});
+    auto& popup = root.add_component<PopupLeaderboard>();
+    Title(root, "Title", 0.94f, {560, 60}, 40, "Popup_Leaderboard_Title");
+    Object& song = kit::Element(root, "TextSongTitle", {0.5f, 0.88f}, {0, 0}, {560, 50});
+    popup.textTitle = &kit::AddText(song, "", 30);
+    kit::Button(root, "ButtonPrevious", {0.15f, 0.815f}, {0, 0}, {80, 60}, "", "<")
+        .on_click.add(kit::Call(popup, &PopupLeaderboard::PreviousTrack));
+    kit::Button(root, "ButtonNext", {0.85f, 0.815f}, {0, 0}, {80, 60}, "", ">")
+        .on_click.add(kit::Call(popup, &PopupLeaderboard::NextTrack));
+    Object& track = kit::Element(root, "TextTrack", {0.5f, 0.815f}, {0, 0}, {300, 50});
+    popup.textTrack = &kit::AddText(track, "", 30);
+    for (int i = 0; i < OnlineModule::kLeaderboardSize; ++i) {
+        const float y = 0.74f - 0.052f * static_cast<float>(i);
+        Object& row = kit::Element(root, "Row" + std::to_string(i), {0.5f, y}, {0, 0}, {560, 44});
+        popup.textRows.emplace_back(&kit::AddText(row, "", 28));
+    }
+    Object& you = kit::Element(root, "TextYou", {0.5f, 0.2f}, {0, 0}, {560, 44});
+    popup.textYou = &kit::AddText(you, "", 28);
+    Object& status = kit::Element(root, "TextStatus", {0.5f, 0.45f}, {0, 0}, {560, 60});
+    popup.textStatus = &kit::AddText(status, "", 26);
+    CloseButton(root, popup, 0.08f);
+}
+
 } // namespace
 
 void RegisterLobbyPopups(PopupTemplates& popups) {
@@ -165,4 +223,6 @@ void RegisterLobbyPopups(PopupTemplates& popups) {
     popups.Add(PopupType::PopupLobbyMenu, "PopupLobbyMenu", BuildLobbyMenu);
     popups.Add(PopupType::PopupUnlockSong, "PopupUnlockSong", BuildUnlockSong);
     popups.Add(PopupType::PopupRemoveSong, "PopupRemoveSong", BuildRemoveSong);
+    popups.Add(PopupType::PopupOnline, "PopupOnline", BuildOnline);
+    popups.Add(PopupType::PopupLeaderboard, "PopupLeaderboard", BuildLeaderboard);
 }

@@ -2,8 +2,9 @@
 // button, on a panel kept clear of the banner; and the song-row and "more songs soon" templates.
 //
 // Clickable paths (while shown): Canvas/Lobby/ButtonFreeJewel, Canvas/Lobby/ButtonCalibration,
-// Canvas/Lobby/Tabs/TabAll, Canvas/Lobby/Tabs/TabFavorite, and for a row on screen
-// Canvas/Lobby/SongList/Content/Song_ID/{ButtonPlay,LockUI,LPPanel,ToggleFavorite,ButtonRemove}.
+// Canvas/Lobby/ButtonOnline, Canvas/Lobby/Tabs/TabAll, Canvas/Lobby/Tabs/TabFavorite, and for a
+// row on screen Canvas/Lobby/SongList/Content/Song_ID/{ButtonPlay,LockUI,LPPanel,ToggleFavorite,
+// ButtonRemove,ButtonLeaderboard}.
 
 #include <string>
 
@@ -174,6 +175,12 @@ void BuildSongRow(Object& root) {
         kit::Button(root, "ButtonRemove", {1, 1}, {-255, -40}, {60, 60}, "Lobby_RemoveSong");
     remove.on_click.add(kit::Call(row, &LobbySongButton::OnClickRemoveButton));
     row.buttonRemove = &remove.object();
+    // In the same place, for catalogue songs: their online leaderboard.
+    platform::Button& leaderboard =
+        kit::Button(root, "ButtonLeaderboard", {1, 1}, {-255, -40}, {60, 60}, "Lobby_Leaderboard");
+    leaderboard.on_click.add(kit::Call(row, &LobbySongButton::OnClickLeaderboardButton));
+    leaderboard.object().set_active(false);
+    row.buttonLeaderboard = &leaderboard.object();
 
     platform::Button& play =
         kit::Button(root, "ButtonPlay", {1, 0.5f}, {-80, -10}, {130, 110}, "Lobby_Play");
@@ -319,4 +326,6 @@ void BuildLobbyScene(Engine& engine) {
 
     kit::Button(panel, "ButtonCalibration", {0.5f, 0}, {0, 110}, {320, 90}, "Lobby_Calibration")
         .on_click.add(kit::Call(manager, &LobbyManager::GoToSyncRhythm));
+    kit::Button(panel, "ButtonOnline", {1, 0}, {-95, 110}, {150, 90}, "Lobby_Online")
+        .on_click.add(kit::Call(manager, &LobbyManager::OpenOnline));
 }

@@ -4,6 +4,7 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -48,6 +49,23 @@ bool equal_in_constant_time(const std::string& a, const std::string& b) {
     for (std::size_t i = 0; i < a.size(); ++i)
         difference |= static_cast<unsigned char>(a[i] ^ b[i]);
     return difference == 0;
+}
+
+// A browser reads an answer only when it names the page's origin; the preflight of a request
+// with a key (Authorization) or a replay body is answered here, before any route or limit.
+bool answer_cross_origin(const std::vector<std::string>& allowed, const httplib::Request& req,
+                         httplib::Response& res) {
+    if (allowed.empty() || !req.has_header("Origin")) return false;
+    const std::string origin = req.get_header_value("Origin");
+    if (std::find(allowed.begin(), allowed.end(), origin) == allowed.end()) return false;
+    res.set_header("Access-Control-Allow-Origin", origin);
+    res.set_header("Vary", "Origin");
+    if (req.method != "OPTIONS") return false;
+    res.set_header("Access-Control-Allow-Methods", "GET, POST");
+    res.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type");
+    res.set_header("Access-Control-Max-Age", "600");
+    res.status = 204;
+    return true;
 }
 
 void answer(httplib::Response& res, int status, const ordered_json& body) {
@@ -149,6 +167,20 @@ struct Api::State {
     }
 };
 
+bool IsValidOrigin(const std::string& origin) {
+    std::string rest;
+    if (origin.rfind("http://", 0) == 0)
+        rest = origin.substr(7);
+    else if (origin.rfind("https://", 0) == 0)
+        rest = origin.substr(8);
+    else
+        return false;
+    if (rest.empty() || rest.size() > 253) return false;
+    for (char c : rest)
+        if (!(is_name_char(c) || c == ':' || c == '[' || c == ']')) return false;
+    return rest.front() != ':' && rest.back() != ':';
+}
+
 Api::Api(ApiSettings settings, Catalogue catalogue)
     : m_state(std::make_unique<State>(std::move(settings), std::move(catalogue))),
       m_http(std::make_unique<httplib::Server>()) {
@@ -161,6 +193,8 @@ Api::Api(ApiSettings settings, Catalogue catalogue)
     http.set_write_timeout(10, 0);
 
     http.set_pre_routing_handler([&s](const httplib::Request& req, httplib::Response& res) {
+        if (answer_cross_origin(s.settings.allowedOrigins, req, res))
+            return httplib::Server::HandlerResponse::Handled;
         if (s.byAddress.allow(req.remote_addr)) return httplib::Server::HandlerResponse::Unhandled;
         res.set_header("Retry-After", "1");
         fail(res, 429, "too many requests from this address");

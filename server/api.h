@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "server/catalogue.h"
 #include "server/submission_check.h"
@@ -23,7 +24,15 @@ struct ApiSettings {
     SubmissionLimits limits;
     double requestsPerSecondPerAddress = 20, burstPerAddress = 60;
     double submissionsPerSecondPerKey = 1, burstPerKey = 20;
+    // Pages served from these origins ("http://host:port", exactly) may call the API from a
+    // browser. None by default. Requests carry the key in a header, never a cookie, so no
+    // credentials are allowed and no wildcard is needed.
+    std::vector<std::string> allowedOrigins;
 };
+
+// Whether `origin` may be given as an allowed origin: "http://" or "https://", a host, an
+// optional port, nothing after it (no path, no "*").
+bool IsValidOrigin(const std::string& origin);
 
 class Api {
 public:

@@ -25,7 +25,7 @@ namespace {
 const char* const kUsage =
     "usage: tapline-server serve [--db CONNINFO] [--address A] [--port N] [--assets DIR]\n"
     "                            [--threads N] [--max-body BYTES] [--address-rate R]\n"
-    "                            [--key-rate R]\n"
+    "                            [--key-rate R] [--allow-origin ORIGIN]...\n"
     "       tapline-server verify [--db CONNINFO] [--tapline PATH] [--assets DIR]\n"
     "                             [--time-limit S] [--lease S] [--once]\n";
 
@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> flags = {"--once"};
     const std::vector<std::string> valued = {
         "--db",           "--address",  "--port",    "--assets",     "--threads", "--max-body",
-        "--address-rate", "--key-rate", "--tapline", "--time-limit", "--lease"};
+        "--address-rate", "--key-rate", "--tapline", "--time-limit", "--lease",   "--allow-origin"};
+    std::vector<std::string> origins;
     Options options;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -96,6 +97,12 @@ int main(int argc, char** argv) {
         } else if (std::find(valued.begin(), valued.end(), a) != valued.end()) {
             if (i + 1 >= args.size()) return bad(a + " needs a value");
             options.values[a] = args[++i];
+            if (a == "--allow-origin") {
+                if (!server::IsValidOrigin(args[i]))
+                    return bad("--allow-origin is a page's origin, http(s)://host[:port]: " +
+                               args[i]);
+                origins.push_back(args[i]);
+            }
         } else {
             return bad("unknown argument " + a);
         }
@@ -121,6 +128,7 @@ int main(int argc, char** argv) {
             return bad("--address-rate is requests per second, more than 0");
         if (!parse_number(options.get("--key-rate", "1"), 0.01, 1e6, keyRate))
             return bad("--key-rate is submissions per second, more than 0");
+        settings.allowedOrigins = origins;
         settings.port = static_cast<int>(port);
         settings.threads = static_cast<int>(threads);
         settings.limits.maxBytes = static_cast<std::size_t>(maxBody);

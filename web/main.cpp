@@ -13,7 +13,9 @@
 #include "platform/web/web_cloud_storage.h"
 #include "platform/web/web_device.h"
 #include "platform/web/web_hooks.h"
+#include "platform/web/web_http_client.h"
 #include "platform/web/web_runner.h"
+#include "platform/web/web_text_prompt.h"
 #include "scenes/application.h"
 
 namespace {
@@ -76,6 +78,9 @@ int main() {
     platform::install_local_services(engine);
     engine.module<platform::CloudStorageModule>().set_storage(
         std::make_unique<platform::WebCloudStorage>(engine));
+    engine.module<platform::HttpClientModule>().set_client(
+        std::make_unique<platform::WebHttpClient>(engine));
+    platform::install_web_text_prompt(engine);
 
     platform::WebRunnerOptions options;
     // Cut down at build time to what the game can show (see web/CMakeLists.txt).

@@ -4,6 +4,7 @@
 
 #ifndef __EMSCRIPTEN__
 #include "platform/local/cloud_storage.h"
+#include "platform/local/curl_http_client.h"
 #endif
 #include "platform/local/local_ad_network.h"
 #include "platform/local/local_analytics.h"
@@ -14,6 +15,7 @@
 #include "platform/services/analytics.h"
 #include "platform/services/attribution.h"
 #include "platform/services/cloud_storage.h"
+#include "platform/services/http_client.h"
 #include "platform/services/push_notifications.h"
 
 namespace platform {
@@ -27,6 +29,7 @@ void install_local_services(Engine& engine) {
         std::chrono::seconds(static_cast<long>(std::lround(settings.downloadStallSeconds)));
     engine.module<CloudStorageModule>().set_storage(
         std::make_unique<CurlCloudStorage>(engine, storage));
+    engine.module<HttpClientModule>().set_client(std::make_unique<CurlHttpClient>(engine));
 #endif
     engine.module<AdNetworkModule>().set_network(
         std::make_unique<LocalAdNetwork>(engine, settings));

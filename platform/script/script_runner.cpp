@@ -9,6 +9,7 @@
 
 #include "platform/charconv.h"
 #include "platform/script/tree_dump.h"
+#include "platform/text_entry.h"
 #include "platform/ui/event_system.h"
 
 namespace platform {
@@ -245,6 +246,17 @@ void ScriptRunner::add_builtin_commands() {
         if (!element) return Error{"no scene object at \"" + a[0] + "\""};
         // Pressed and released between two frames; the next frame then runs, as after a tap.
         if (auto ok = click(r.engine(), *element); !ok) return ok;
+        return r.run_frames(1);
+    });
+    add_command("type", [](const Arguments& a, ScriptRunner& r) -> Status {
+        // The open field's text is replaced by TEXT (words joined by one space) and committed.
+        TextEntryModule& entry = r.engine().module<TextEntryModule>();
+        if (!entry.active()) return Error{"type: no field takes text now (click one first)"};
+        std::string text;
+        for (const std::string& word : a)
+            text += (text.empty() ? "" : " ") + word;
+        entry.edit({TextEdit::Kind::Replace, text});
+        entry.edit({TextEdit::Kind::Commit, {}});
         return r.run_frames(1);
     });
     add_command("dump", [](const Arguments& a, ScriptRunner& r) -> Status { return r.dump(a); });

@@ -2,9 +2,9 @@
 // The script driver shared by every backend: carries out a script of commands, one a line ('#'
 // starts a comment, but not inside a JSON string), and hands each frame to the backend's
 // FrameDriver. It knows the engine's own commands (frames, seconds, touch, tap, click, back,
-// background, foreground, quit, set-time-step, dump); the game and the backends add theirs through
-// add_command(). On the headless backend frames run as fast as the machine allows; in a window they
-// run in real time, so `frames N` waits N game frames there.
+// background, foreground, quit, set-time-step, type, dump); the game and the backends add theirs
+// through add_command(). On the headless backend frames run as fast as the machine allows; in a
+// window they run in real time, so `frames N` waits N game frames there.
 
 #include <chrono>
 #include <deque>

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/sdl/sdl_events.h"
+#include "platform/text_entry.h"
 
 namespace platform {
 
@@ -73,7 +74,35 @@ void WindowFrames::pump_events() {
         handle_event(event);
 }
 
+// While a field takes text, the keys are its own: a letter typed there presses no play key.
+bool WindowFrames::send_to_text_entry(const SDL_Event& event) {
+    TextEntryModule& entry = m_engine.module<TextEntryModule>();
+    if (!entry.active()) return false;
+    if (event.type == SDL_TEXTINPUT) {
+        entry.edit({TextEdit::Kind::Insert, event.text.text});
+        return true;
+    }
+    if (event.type == SDL_KEYUP) return true;
+    if (event.type != SDL_KEYDOWN) return false;
+    switch (event.key.keysym.sym) {
+    case SDLK_BACKSPACE:
+        entry.edit({TextEdit::Kind::Erase, {}});
+        break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        entry.edit({TextEdit::Kind::Commit, {}});
+        break;
+    case SDLK_ESCAPE:
+        entry.edit({TextEdit::Kind::Cancel, {}});
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
 void WindowFrames::handle_event(const SDL_Event& event) {
+    if (send_to_text_entry(event)) return;
     switch (translate_event(event, m_window, m_input)) {
     case WindowAction::Close:
         if (!m_close_requested) m_engine.queue_application_event(ApplicationEvent::Quit);

@@ -67,6 +67,7 @@ private:
     friend class WindowDrawModule;
     void pump_events();
     void handle_event(const SDL_Event& event);
+    bool send_to_text_entry(const SDL_Event& event);
     void set_background(bool focused, bool minimized);
     void wait_for_foreground();
     void paint_in_frame();

@@ -11,6 +11,7 @@
 #include "gameplay/replay/replay_module.h"
 #include "gameplay/replay/timing_feedback.h"
 #include "localisation/localizing_string_manager.h"
+#include "online/online_module.h"
 #include "player/player_data_manager.h"
 #include "popups/game/popup_game_over.h"
 #include "popups/game/rank_ui.h"
@@ -60,6 +61,35 @@ void PopupGameResult::OnPopupShow() {
     GameManager::Instance().GameCameraOnOff(false);
     if (isPresenting && !presentation.running())
         presentation = start_sequence(ResultAnimationCoroutine());
+    if (onlineTicket != 0 && !onlineRank.running())
+        onlineRank = start_sequence(OnlineRankCoroutine());
+}
+
+void PopupGameResult::ShowOnlineRank(int ticket) {
+    onlineTicket = ticket;
+    if (platform::Text* text = textOnlineRank.get()) text->object().set_active(ticket != 0);
+    if (ticket != 0) onlineRank = start_sequence(OnlineRankCoroutine());
+}
+
+platform::Sequence PopupGameResult::OnlineRankCoroutine() {
+    const int ticket = onlineTicket;
+    for (;;) {
+        const OnlineVerdict verdict = OnlineModule::Of(engine()).VerdictOf(ticket);
+        switch (verdict.state) {
+        case OnlineVerdict::State::Verified:
+            SetText(textOnlineRank,
+                    "#" + std::to_string(verdict.rank) + " of " + std::to_string(verdict.of));
+            co_return;
+        case OnlineVerdict::State::Refused:
+        case OnlineVerdict::State::None:
+            SetText(textOnlineRank, "Not ranked");
+            co_return;
+        case OnlineVerdict::State::Waiting:
+            SetText(textOnlineRank, "Ranking...");
+            break;
+        }
+        co_await platform::NextFrame();
+    }
 }
 
 SongUserData* PopupGameResult::RefreshSongUserData() {
@@ -120,6 +150,7 @@ void PopupGameResult::SetData() {
 
     if (RefreshSongUserData()) game.SaveUserSongData(*songUserData, rank);
     stop_all_sequences();
+    ShowOnlineRank(0);
     isPresenting = true;
     presentation = start_sequence(ResultAnimationCoroutine());
 }

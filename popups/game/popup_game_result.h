@@ -40,6 +40,9 @@ public:
     // judgement (indexed by JudgementType).
     platform::Handle<platform::Text> textOutcome;
     std::array<platform::Handle<platform::Text>, 4> textJudgementCount;
+    // "#12 of 340" once the score server has re-played and ranked the game; hidden when the
+    // game was not sent.
+    platform::Handle<platform::Text> textOnlineRank;
     int resultJewel = 0;
     bool isRewardAdShowed = false;
     GameRank rank = GameRank::F;
@@ -60,6 +63,8 @@ public:
     void Retry();
     // Plays the game just made again, from its replay.
     void WatchReplay();
+    // Follows the game sent to the score server under `ticket` (0: not sent).
+    void ShowOnlineRank(int ticket);
 
 private:
     void GetBonusRewardByAdCallback();
@@ -68,6 +73,9 @@ private:
     SongUserData* RefreshSongUserData();
     platform::Sequence ResultAnimationCoroutine();
     platform::Sequence ScoreAnimationCoroutine();
+    platform::Sequence OnlineRankCoroutine();
+    int onlineTicket = 0;
+    platform::SequenceHandle onlineRank;
 
     // A popup that does not overlap (a warning) hides this one and ends its presentation;
     // shown again, it plays the presentation anew.

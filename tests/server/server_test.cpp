@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -185,11 +186,13 @@ protected:
         ASSERT_TRUE(std::holds_alternative<server::Rows>(reset));
     }
 
-    static Api start_api() {
+    static Api start_api(std::vector<std::string> extra = {}) {
         Api api;
-        api.process = std::make_unique<Process>(
-            std::vector<std::string>{server_binary(), "serve", "--db", s_conninfo, "--port", "0",
-                                     "--address-rate", "1000", "--key-rate", "1000"});
+        std::vector<std::string> argv{server_binary(), "serve", "--db",           s_conninfo,
+                                      "--port",        "0",     "--address-rate", "1000",
+                                      "--key-rate",    "1000"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        api.process = std::make_unique<Process>(argv);
         const std::string line = api.process->first_line();
         const auto colon = line.rfind(':');
         if (line.rfind("server: http://127.0.0.1:", 0) == 0 && colon != std::string::npos)
@@ -464,6 +467,48 @@ TEST_F(ScoreServer, SeveralApiProcessesAndVerifiersShareOneDatabase) {
     auto board = a.Get("/v1/leaderboards/" + chart_sha("KettleSteam") + "/0");
     ASSERT_TRUE(board);
     EXPECT_EQ(json::parse(board->body)["entries"].size(), static_cast<std::size_t>(players));
+}
+
+TEST_F(ScoreServer, AnswersOnlyTheAllowedPageOriginsAcrossOrigins) {
+    Api api = start_api({"--allow-origin", "http://127.0.0.1:8080"});
+    ASSERT_GT(api.port, 0);
+    httplib::Client client("127.0.0.1", api.port);
+    struct Case {
+        const char* origin;
+        bool allowed;
+    };
+    for (const Case& c : {Case{"http://127.0.0.1:8080", true}, Case{"http://evil.example", false},
+                          Case{"http://127.0.0.1:8080.evil.example", false}}) {
+        SCOPED_TRACE(c.origin);
+        httplib::Headers preflight{{"Origin", c.origin},
+                                   {"Access-Control-Request-Method", "POST"},
+                                   {"Access-Control-Request-Headers", "authorization"}};
+        auto options = client.Options("/v1/scores", preflight);
+        ASSERT_TRUE(options);
+        auto get = client.Get("/v1/health", httplib::Headers{{"Origin", c.origin}});
+        ASSERT_TRUE(get);
+        EXPECT_EQ(get->status, 200);
+        if (c.allowed) {
+            EXPECT_EQ(options->status, 204);
+            EXPECT_EQ(options->get_header_value("Access-Control-Allow-Origin"), c.origin);
+            EXPECT_NE(
+                options->get_header_value("Access-Control-Allow-Headers").find("Authorization"),
+                std::string::npos);
+            EXPECT_EQ(get->get_header_value("Access-Control-Allow-Origin"), c.origin);
+        } else {
+            EXPECT_FALSE(options->has_header("Access-Control-Allow-Origin"));
+            EXPECT_FALSE(get->has_header("Access-Control-Allow-Origin"));
+        }
+        // Keys travel in a header, so cookies are never let through.
+        EXPECT_FALSE(options->has_header("Access-Control-Allow-Credentials"));
+    }
+    // Off by default, and a wildcard is refused at start.
+    Api closed = start_api();
+    httplib::Client other("127.0.0.1", closed.port);
+    auto get = other.Get("/v1/health", httplib::Headers{{"Origin", "http://127.0.0.1:8080"}});
+    ASSERT_TRUE(get);
+    EXPECT_FALSE(get->has_header("Access-Control-Allow-Origin"));
+    EXPECT_NE(std::system((server_binary() + " serve --allow-origin '*' 2>/dev/null").c_str()), 0);
 }
 
 } // namespace
