@@ -156,7 +156,8 @@ std::string OnlineModule::StatusText() const {
         text = m_lastProblem.empty() ? "Registering " + m_account.name : m_lastProblem;
         break;
     case Stage::NameTaken:
-        return m_lastProblem;
+        text = m_lastProblem;
+        break;
     case Stage::Ready:
         text = m_lastProblem.empty() ? "Online as " + m_account.name : m_lastProblem;
         break;

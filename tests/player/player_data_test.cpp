@@ -158,6 +158,16 @@ TEST_F(PlayerData, StoredFormHasTheFieldsInOrderWithEnumerationsAsNumbers) {
     EXPECT_EQ(read->mySongUserData, manager.userData.mySongUserData);
     manager.userData.mySongUserData.clear();
 
+    // A player who went online: the name and the server last; never the device's key.
+    manager.userData.onlineName = "alice";
+    manager.userData.onlineServer = "http://127.0.0.1:8765";
+    EXPECT_EQ(manager.StoredRecordJson().dump().substr(expected.size() - 1),
+              R"(,"onlineName":"alice","onlineServer":"http://127.0.0.1:8765"})");
+    read = user_data_from_text(manager.StoredRecordJson().dump(), "record");
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(read->onlineServer, "http://127.0.0.1:8765");
+    manager.userData.onlineName = manager.userData.onlineServer = "";
+
     // A delay that is not a number would be written as null and make the record unreadable.
     manager.SetSoundDelay(NAN);
     EXPECT_FLOAT_EQ(manager.GetSoundDelay(), 0.2f) << "refused";
@@ -289,6 +299,19 @@ TEST_F(PlayerData, AFieldThatCannotBeReadFallsBackAloneAndTheTextIsKept) {
              EXPECT_EQ(songs[2].unlockPoint, 3);
              EXPECT_EQ(r.jewel, 9);
          }},
+        // An online name or address that the player could not have typed turns online off.
+        {R"({"onlineName":"a b","onlineServer":"http://127.0.0.1:8765"})", "onlineName",
+         [](const UserData& r) {
+             EXPECT_EQ(r.onlineName, "");
+             EXPECT_EQ(r.onlineServer, "http://127.0.0.1:8765");
+         }},
+        {R"({"onlineName":"alice","onlineServer":"file:///etc"})", "onlineServer",
+         [](const UserData& r) {
+             EXPECT_EQ(r.onlineName, "alice");
+             EXPECT_EQ(r.onlineServer, "");
+         }},
+        {R"({"onlineServer":7})", "onlineServer",
+         [](const UserData& r) { EXPECT_EQ(r.onlineServer, ""); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

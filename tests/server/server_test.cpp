@@ -1,11 +1,14 @@
 // The score server against a real PostgreSQL cluster of its own (scripts/pg-cluster) and the
 // game's own re-play: real games ranked, tampered ones refused, a killed verifier's job taken
 // over, a database restart answered with 503 and recovered, several API and verifier processes
-// on one database. Skipped where PostgreSQL is not installed.
+// on one database, pages of allowed origins; and the game's own client sending its games there.
+// Skipped where PostgreSQL is not installed.
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,12 +18,23 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <thread>
 
+#include "cli/game_commands.h"
+#include "cli/play_commands.h"
 #include "gameplay/replay/replay_file.h"
+#include "online/online_module.h"
+#include "online/score_outbox.h"
+#include "platform/headless/headless_runner.h"
 #include "platform/resources.h"
+#include "platform/services/http_client.h"
 #include "platform/sha256.h"
+#include "player/player_data_manager.h"
+#include "popups/lobby/popup_leaderboard.h"
+#include "popups/popup_manager.h"
 #include "server/database.h"
+#include "tests/support/game_app.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -509,6 +523,127 @@ TEST_F(ScoreServer, AnswersOnlyTheAllowedPageOriginsAcrossOrigins) {
     ASSERT_TRUE(get);
     EXPECT_FALSE(get->has_header("Access-Control-Allow-Origin"));
     EXPECT_NE(std::system((server_binary() + " serve --allow-origin '*' 2>/dev/null").c_str()), 0);
+}
+
+// The game itself, as a player drives it: the tutorial by the autoplayer (never sent), then the
+// online name and server typed into the Online popup, then a game played by taps to its result.
+int PlayAndGoOnline(tapline::testing::GameApp& app, const std::string& server) {
+    platform::HeadlessRunner runner(app.engine(), app.device(), {});
+    AddGameCommands(runner);
+    AddPlayCommands(runner);
+    std::istringstream script(
+        "until scene Lobby\nautoplay on\nplay 0 0\nuntil popup PopupGameResult 20000\n"
+        "frames 200\nclick " +
+        kPopups +
+        "PopupGameResult/ButtonLobby\nuntil scene Lobby 3000\n"
+        "autoplay off\nclick Canvas/Lobby/ButtonOnline\nframes 20\n"
+        "click " +
+        kPopups +
+        "PopupOnline/ButtonName\ntype alice\n"
+        "click " +
+        kPopups + "PopupOnline/ButtonServer\ntype " + server +
+        "\n"
+        "click " +
+        kPopups +
+        "PopupOnline/ButtonClose\nframes 20\n"
+        "play 1 0\nseconds 9.5\ntap\nframes 7\ntap\nseconds 3\ntap\n"
+        "until popup PopupGameOver 3000\nframes 20\n"
+        "click " +
+        kPopups + "PopupGameOver/ButtonResult\nuntil popup PopupGameResult 100\n");
+    return runner.run_script(script);
+}
+
+std::string OnlineRankShown(tapline::testing::GameApp& app) {
+    platform::Object* text = app.engine().find_object(kPopups + "PopupGameResult/TextOnlineRank");
+    if (!text || !text->active_in_hierarchy()) return "";
+    return text->get_component<platform::Text>()->text();
+}
+
+// Runs frames in real time until `done`, or 60 s.
+template <class F>
+bool RunUntil(tapline::testing::GameApp& app, F&& done) {
+    for (int i = 0; i < 3000 && !done(); ++i) {
+        app.step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
+
+TEST_F(ScoreServer, AGameTheGameSendsIsReplayedRankedAndItsRankShownOnTheResult) {
+    Api api = start_api();
+    ASSERT_GT(api.port, 0);
+    auto verifier = start_verifier();
+    const fs::path data = s_dir / "client";
+    fs::remove_all(data);
+    tapline::testing::GameApp app({}, "en", data);
+    ASSERT_EQ(PlayAndGoOnline(app, "http://127.0.0.1:" + std::to_string(api.port)), 0);
+    EXPECT_EQ(PlayerDataManager::Instance().userData.onlineName, "alice");
+
+    EXPECT_TRUE(RunUntil(app, [&] { return OnlineRankShown(app) == "#1 of 1"; }))
+        << OnlineRankShown(app);
+    httplib::Client client("127.0.0.1", api.port);
+    auto board = client.Get("/v1/leaderboards/" + chart_sha("KettleSteam") + "/0?limit=10");
+    ASSERT_TRUE(board);
+    json entries = json::parse(board->body)["entries"];
+    ASSERT_EQ(entries.size(), 1u) << board->body;
+    EXPECT_EQ(entries[0]["player"], "alice");
+
+    // The song row's leaderboard shows it too, and the player's own place.
+    auto* popup = PopupManager::Instance().Open(PopupType::PopupLeaderboard, nullptr);
+    ASSERT_NE(dynamic_cast<PopupLeaderboard*>(popup), nullptr);
+    dynamic_cast<PopupLeaderboard*>(popup)->SetData(1);
+    auto shown = [&](const std::string& name) {
+        platform::Object* o = app.engine().find_object(kPopups + "PopupLeaderboard/" + name);
+        return o ? o->get_component<platform::Text>()->text() : std::string();
+    };
+    EXPECT_TRUE(RunUntil(app, [&] { return !shown("Row0").empty(); })) << shown("TextStatus");
+    EXPECT_EQ(shown("Row0").rfind("#1  alice  ", 0), 0u) << shown("Row0");
+    EXPECT_EQ(shown("TextYou").rfind("You: #1  alice", 0), 0u) << shown("TextYou");
+
+    // The device's key went to the server alone: no trace line holds it.
+    auto identity = LoadDeviceIdentity(data / "online" / "identity.json");
+    ASSERT_TRUE(identity.ok() && identity->has_value());
+    for (const auto& line : app.device().trace_lines())
+        EXPECT_EQ(line.fields.dump().find((*identity)->key), std::string::npos) << line.event;
+}
+
+TEST_F(ScoreServer, AGamePlayedWhileTheServerIsSlowOrAbsentIsSentOnALaterRun) {
+    // A server that takes connections and never answers them.
+    const int hole = socket(AF_INET, SOCK_STREAM, 0);
+    int on = 1;
+    setsockopt(hole, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(hole, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(hole, 64), 0);
+    socklen_t length = sizeof address;
+    getsockname(hole, reinterpret_cast<sockaddr*>(&address), &length);
+    const int port = ntohs(address.sin_port);
+    const fs::path data = s_dir / "offline";
+    fs::remove_all(data);
+    {
+        tapline::testing::GameApp app({}, "en", data);
+        ASSERT_EQ(PlayAndGoOnline(app, "http://127.0.0.1:" + std::to_string(port)), 0);
+        // The whole game ran while the first request still waited on the server.
+        EXPECT_GT(app.engine().module<platform::HttpClientModule>().client()->pending(), 0);
+        EXPECT_EQ(OnlineRankShown(app), "Ranking...");
+        EXPECT_EQ(ScoreOutbox(data / "online" / "outbox").Waiting().size(), 1u);
+    }
+    close(hole);
+
+    // The next run finds the server there: the game waiting since goes out and is ranked.
+    Api api = start_api({"--port", std::to_string(port)});
+    ASSERT_EQ(api.port, port);
+    auto verifier = start_verifier();
+    tapline::testing::GameApp app({}, "en", data);
+    httplib::Client client("127.0.0.1", port);
+    auto ranked = [&] {
+        auto board = client.Get("/v1/leaderboards/" + chart_sha("KettleSteam") + "/0?limit=10");
+        return board && board->status == 200 && json::parse(board->body)["entries"].size() == 1u;
+    };
+    EXPECT_TRUE(RunUntil(app, ranked));
+    EXPECT_TRUE(ScoreOutbox(data / "online" / "outbox").Waiting().empty());
 }
 
 } // namespace
