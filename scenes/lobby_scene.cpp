@@ -175,9 +175,9 @@ void BuildSongRow(Object& root) {
         kit::Button(root, "ButtonRemove", {1, 1}, {-255, -40}, {60, 60}, "Lobby_RemoveSong");
     remove.on_click.add(kit::Call(row, &LobbySongButton::OnClickRemoveButton));
     row.buttonRemove = &remove.object();
-    // In the same place, for catalogue songs: their online leaderboard.
+    // Catalogue songs' online leaderboard, at the end of the stars' line, under the title.
     platform::Button& leaderboard =
-        kit::Button(root, "ButtonLeaderboard", {1, 1}, {-255, -40}, {60, 60}, "Lobby_Leaderboard");
+        kit::Button(root, "ButtonLeaderboard", {0, 0.5f}, {420, -2}, {54, 44}, "Lobby_Leaderboard");
     leaderboard.on_click.add(kit::Call(row, &LobbySongButton::OnClickLeaderboardButton));
     leaderboard.object().set_active(false);
     row.buttonLeaderboard = &leaderboard.object();
