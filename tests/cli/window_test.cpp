@@ -219,6 +219,12 @@ struct WindowCheck {
                                return Xdotool({"key", "--window",
                                                std::to_string(frames.window().x11_window()), a[0]});
                            });
+        runner.add_command("x-type",
+                           [&frames](const ScriptRunner::Arguments& a, ScriptRunner&) -> Status {
+                               if (a.size() != 1) return Error{"usage: x-type TEXT"};
+                               return Xdotool({"type", "--window",
+                                               std::to_string(frames.window().x11_window()), a[0]});
+                           });
         runner.add_command(
             "x-play-notes",
             [this, &frames](const ScriptRunner::Arguments& a, ScriptRunner& r) -> Status {
@@ -351,6 +357,47 @@ TEST(Window, PlaysInARealWindowWithRealInput) {
         }
     EXPECT_GE(presses, 7) << "two clicks and five notes' keys";
     if (!std::getenv("TAPLINE_KEEP_PICTURES")) fs::remove_all(folder);
+}
+
+TEST(Window, TheOnlineNameIsTypedOnTheKeyboardAndItsKeysPlayNothing) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no X display (the test runs under xvfb-run)";
+    fs::path folder = tapline::testing::make_temp_folder("window");
+    fs::path data = folder / "data";
+    fs::create_directories(data);
+    std::string prepare = std::string(TAPLINE_BINARY_DIR) + "/cli/tapline headless --demo " +
+                          "--data-dir " + data.string() + " >/dev/null";
+    ASSERT_EQ(std::system(prepare.c_str()), 0);
+
+    const std::string popup = std::string(kPopups) + "/PopupOnline/";
+    // "fj" are play keys in a game; here they are letters of the name. Too short a name is
+    // refused and the field stays open for more.
+    std::ofstream(folder / "script.txt")
+        << "until scene Lobby\nframes 10\nx-click Canvas/Lobby/ButtonOnline\nframes 30\n"
+           "x-click " +
+               popup +
+               "ButtonName\nframes 50\n"
+               "x-type fj\nx-key Return\nframes 10\n"
+               "x-type ord\nx-key BackSpace\nx-key Return\nframes 10\n";
+    CommonOptions common;
+    common.dataDir = data;
+    WindowCheck check;
+    int code = RunWindow(
+        {"--script", (folder / "script.txt").string(), "--trace", (folder / "trace.jsonl").string(),
+         "--size", "450x800"},
+        common, WindowFallback::None,
+        [&check](ScriptRunner& runner, WindowFrames& frames) { check.Add(runner, frames); });
+    ASSERT_EQ(code, 0);
+    platform::Preferences store(data);
+    auto record = user_data_from_text(store.get_string("UserData"), "stored");
+    ASSERT_TRUE(record) << record.error().message;
+    EXPECT_EQ(record->onlineName, "fjor");
+    // The two clicks were presses; the keys typed into the field were none.
+    int presses = 0;
+    for (const auto& line : ReadTrace(folder / "trace.jsonl"))
+        presses += line["event"] == "press";
+    EXPECT_EQ(presses, 2);
+    fs::remove_all(folder);
 }
 
 TEST(Window, FaultsEndTheRunWithAMessageAndExitOne) {
