@@ -95,6 +95,7 @@ void OnlineModule::SetAccount(OnlineAccount account) {
     m_nextTry = {};
     m_stage = Stage::Off;
     if (!m_account.enabled() || m_folder.empty()) return;
+    m_outbox = ScoreOutbox(m_folder / "outbox").Waiting();
     if (!m_identity) {
         auto loaded = LoadDeviceIdentity(m_folder / "identity.json");
         // A damaged file only costs a new registration.
@@ -118,12 +119,15 @@ int OnlineModule::Submit(const ReplayData& replay, const SongData& song) {
     if (!m_account.enabled() || m_folder.empty() || song.IsMySong() || header.autoplay ||
         header.end != ReplayEnd::Result || header.chartSha256 != song.chartSha256)
         return 0;
-    auto file = ScoreOutbox(m_folder / "outbox").Add(EncodeReplay(replay));
+    const ScoreOutbox outbox(m_folder / "outbox");
+    auto file = outbox.Add(EncodeReplay(replay));
     if (!file) {
         std::cerr << "warning: this game is not sent to the score server: " << file.error().message
                   << '\n';
         return 0;
     }
+    // Read again: a full outbox has let its oldest game go.
+    m_outbox = outbox.Waiting();
     return TicketOf(*file);
 }
 
@@ -142,8 +146,12 @@ OnlineVerdict OnlineModule::VerdictOf(int ticket) const {
 }
 
 int OnlineModule::WaitingCount() const {
-    return m_folder.empty() ? 0
-                            : static_cast<int>(ScoreOutbox(m_folder / "outbox").Waiting().size());
+    return static_cast<int>(m_outbox.size());
+}
+
+void OnlineModule::Forget(const fs::path& file) {
+    ScoreOutbox(m_folder / "outbox").Remove(file);
+    m_outbox.erase(std::remove(m_outbox.begin(), m_outbox.end(), file), m_outbox.end());
 }
 
 std::string OnlineModule::StatusText() const {
@@ -178,7 +186,7 @@ void OnlineModule::Step() {
     if (now < m_nextTry) return;
     if (m_stage == Stage::Register) return Register();
     if (m_stage != Stage::Ready) return;
-    if (!ScoreOutbox(m_folder / "outbox").Waiting().empty()) return SendOldest();
+    if (!m_outbox.empty()) return SendOldest();
     if (now < m_nextPoll) return;
     for (const auto& [id, ticket] : m_tickets)
         if (!ticket.submission.empty() && ticket.verdict.state == OnlineVerdict::State::Waiting)
@@ -253,12 +261,11 @@ void OnlineModule::CheckOwnKey() {
 }
 
 void OnlineModule::SendOldest() {
-    const ScoreOutbox outbox(m_folder / "outbox");
-    const fs::path file = outbox.Waiting().front();
+    const fs::path file = m_outbox.front();
     const int ticket = TicketOf(file);
     auto bytes = platform::read_file(file, 16u << 20);
     if (!bytes) {
-        outbox.Remove(file);
+        Forget(file);
         m_tickets[ticket].verdict = {OnlineVerdict::State::Refused, 0, 0, bytes.error().message};
         return;
     }
@@ -274,10 +281,16 @@ void OnlineModule::SendOldest() {
             if (generation != m_generation) return;
             m_busy = false;
             Ticket& t = m_tickets[ticket];
-            const ScoreOutbox outbox(m_folder / "outbox");
             if (r.status == 202) {
                 t.submission = TextOf(json::parse(r.body, nullptr, false), "submission");
-                outbox.Remove(file);
+                // An id is a number: anything else would go into the poll's address.
+                if (t.submission.empty() || t.submission.size() > 18 ||
+                    t.submission.find_first_not_of("0123456789") != std::string::npos) {
+                    t.submission.clear();
+                    t.verdict = {OnlineVerdict::State::Refused, 0, 0,
+                                 "the server gave no submission id"};
+                }
+                Forget(file);
                 t.file.clear();
                 m_nextPoll = Clock::now() + kPollEvery;
                 return Succeeded();
@@ -291,7 +304,7 @@ void OnlineModule::SendOldest() {
             }
             if (r.status == 400 || r.status == 413 || r.status == 422) {
                 // The server will never rank this game: sending it again would not change that.
-                outbox.Remove(file);
+                Forget(file);
                 t.file.clear();
                 t.verdict = {OnlineVerdict::State::Refused, 0, 0, ServerError(r)};
                 return Succeeded();

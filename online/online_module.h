@@ -108,6 +108,8 @@ private:
     std::vector<std::pair<std::string, std::string>> KeyHeader() const;
     void SaveIdentity();
     int TicketOf(const std::filesystem::path& file);
+    // Takes a sent or refused game out of the outbox.
+    void Forget(const std::filesystem::path& file);
 
     platform::Engine& m_engine;
     std::filesystem::path m_folder;
@@ -120,6 +122,9 @@ private:
     std::chrono::steady_clock::time_point m_nextTry{};
     std::chrono::milliseconds m_retry{2000}, m_firstRetry{2000}, m_mostRetry{60000};
     std::chrono::steady_clock::time_point m_nextPoll{};
+    // The outbox's files, oldest first: read when the account is set, kept up to date after, so
+    // no frame lists a folder.
+    std::vector<std::filesystem::path> m_outbox;
     std::map<int, Ticket> m_tickets;
     int m_nextTicket = 1;
 };

@@ -37,7 +37,7 @@ std::vector<fs::path> ScoreOutbox::Waiting() const {
     return files;
 }
 
-platform::Result<fs::path> ScoreOutbox::Add(std::string_view replay) {
+platform::Result<fs::path> ScoreOutbox::Add(std::string_view replay) const {
     std::error_code ec;
     fs::create_directories(m_folder, ec);
     if (ec) return platform::make_error(m_folder.string(), ec.message());

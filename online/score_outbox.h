@@ -18,7 +18,7 @@ public:
     const std::filesystem::path& folder() const { return m_folder; }
 
     // Answers the file written.
-    platform::Result<std::filesystem::path> Add(std::string_view replay);
+    platform::Result<std::filesystem::path> Add(std::string_view replay) const;
     // The waiting files, oldest first.
     std::vector<std::filesystem::path> Waiting() const;
     void Remove(const std::filesystem::path& file) const;
