@@ -7,10 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "cli/game_commands.h"
-#include "cli/play_commands.h"
 #include "cli/replay_command.h"
-#include "cli/service_commands.h"
 #include "cli/simulate.h"
 #include "cli/window_command.h"
 #include "gameplay/game_board_manager.h"
@@ -24,6 +21,9 @@
 #include "platform/ui/rect_transform.h"
 #include "player/player_data_manager.h"
 #include "popups/popup_manager.h"
+#include "scenes/game_commands.h"
+#include "scenes/play_commands.h"
+#include "scenes/service_commands.h"
 #include "songs/song_data.h"
 #include "tests/support/game_app.h"
 
@@ -143,7 +143,8 @@ int ReplayCommand(std::vector<std::string> args, std::string* out = nullptr,
                   std::string* err = nullptr) {
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    int code = RunReplay(std::move(args), CommonOptions{});
+    auto options = ParseGameOptions("replay", args);
+    int code = options ? RunReplay(*options) : 2;
     std::string printed = ::testing::internal::GetCapturedStdout();
     std::string complained = ::testing::internal::GetCapturedStderr();
     if (out) *out = printed;
@@ -330,7 +331,9 @@ TEST_F(Replays, BadFilesAndChangedChartsAreRefusedWithExitTwo) {
     EXPECT_EQ(ReplayCommand({(data / "missing.tlr").string()}), 2);
     // The window refuses a bad file before it opens.
     Write(data / "bad.tlr", bytes->substr(0, 100));
-    EXPECT_EQ(RunWindow({"--watch", (data / "bad.tlr").string()}, CommonOptions{}), 2);
+    auto watch = ParseGameOptions("window", {"--watch", (data / "bad.tlr").string()});
+    ASSERT_TRUE(watch);
+    EXPECT_EQ(RunWindow(*watch), 2);
     // The right chart, given by hand, plays.
     EXPECT_EQ(ReplayCommand({file.string(), "--chart", (data / "KettleSteam.json").string()}), 0);
 }
@@ -339,8 +342,10 @@ TEST_F(Replays, SimulateTakesTheInputOfAReplayFile) {
     fs::path file = ScriptedGame();
     const std::string chart = (fs::path(TAPLINE_SOURCE_DIR) / "assets/Data/Note/KettleSteam.json");
     ::testing::internal::CaptureStdout();
-    int code =
-        RunSimulate({"--chart", chart, "--track", "0", "--replay", file.string()}, CommonOptions{});
+    auto options =
+        ParseGameOptions("simulate", {"--chart", chart, "--track", "0", "--replay", file.string()});
+    ASSERT_TRUE(options);
+    int code = RunSimulate(*options);
     std::string out = ::testing::internal::GetCapturedStdout();
     ASSERT_EQ(code, 0);
     // Its own set-up (no jewels) but the same taps: the first judgements agree.
