@@ -9,13 +9,13 @@
 
 #include "cli/replay_command.h"
 #include "cli/simulate.h"
-#include "cli/window_command.h"
 #include "gameplay/game_board_manager.h"
 #include "gameplay/replay/replay_file.h"
 #include "gameplay/replay/replay_module.h"
 #include "gameplay/replay/replay_store.h"
 #include "gameplay/replay/replay_watch.h"
 #include "platform/headless/headless_runner.h"
+#include "platform/host/headless_host.h"
 #include "platform/resources.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/rect_transform.h"
@@ -23,6 +23,7 @@
 #include "popups/popup_manager.h"
 #include "scenes/game_commands.h"
 #include "scenes/play_commands.h"
+#include "scenes/run_game.h"
 #include "scenes/service_commands.h"
 #include "songs/song_data.h"
 #include "tests/support/game_app.h"
@@ -329,11 +330,12 @@ TEST_F(Replays, BadFilesAndChangedChartsAreRefusedWithExitTwo) {
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
     }
     EXPECT_EQ(ReplayCommand({(data / "missing.tlr").string()}), 2);
-    // The window refuses a bad file before it opens.
+    // A file to watch is refused before the host opens.
     Write(data / "bad.tlr", bytes->substr(0, 100));
     auto watch = ParseGameOptions("window", {"--watch", (data / "bad.tlr").string()});
     ASSERT_TRUE(watch);
-    EXPECT_EQ(RunWindow(*watch), 2);
+    platform::HeadlessHost host({});
+    EXPECT_EQ(RunGame(host, *watch), 2);
     // The right chart, given by hand, plays.
     EXPECT_EQ(ReplayCommand({file.string(), "--chart", (data / "KettleSteam.json").string()}), 0);
 }
