@@ -21,8 +21,6 @@
 #include <sstream>
 #include <thread>
 
-#include "cli/game_commands.h"
-#include "cli/play_commands.h"
 #include "gameplay/replay/replay_file.h"
 #include "online/online_module.h"
 #include "online/score_outbox.h"
@@ -33,6 +31,8 @@
 #include "player/player_data_manager.h"
 #include "popups/lobby/popup_leaderboard.h"
 #include "popups/popup_manager.h"
+#include "scenes/game_commands.h"
+#include "scenes/play_commands.h"
 #include "server/database.h"
 #include "tests/support/game_app.h"
 
