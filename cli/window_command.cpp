@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "cli/game_commands.h"
+#include "cli/import_command.h"
 #include "cli/lobby_commands.h"
 #include "cli/play_commands.h"
 #include "cli/service_commands.h"
@@ -145,6 +146,7 @@ int RunWindow(std::vector<std::string> args, const CommonOptions& common, Window
     config.time_step = kTimeStep;
     platform::Engine engine(std::move(device), config);
     platform::install_local_services(engine);
+    InstallSongImporter(engine);
     platform::SdlAudioDevice::Options audioOptions;
     if (options.audioOut) audioOptions.record = *options.audioOut;
     platform::SdlAudioDevice audio(engine, audioOptions);
