@@ -155,14 +155,15 @@ void BuildMySongImport(Engine& engine, Object& managers) {
     auto& import = holder.add_component<MySongImport>();
     Object& canvas = kit::Canvas(engine, "ImportCanvas", kImportSortOrder, &holder);
     Object& panel = kit::Element(canvas, "ImportUI", {0.5f, 0}, {0, 330}, {660, 118});
-    kit::AddImage(panel, {0.08f, 0.09f, 0.16f, 0.94f}, "jewel_panel").set_raycast_target(false);
+    // Lighter than the song rows it lies over, so that it reads as a layer of its own.
+    kit::AddImage(panel, {0.2f, 0.24f, 0.48f, 0.97f}, "jewel_panel").set_raycast_target(false);
     auto& group = panel.add_component<CanvasGroup>();
     group.set_blocks_raycasts(false);
     import.importUI = &group;
     Object& line = kit::Element(panel, "ImportText", {0.5f, 1}, {0, -34}, {612, 46});
     import.importText = &kit::AddText(line, "", 30, platform::TextAlignment::MiddleLeft);
     Object& bar = kit::Element(panel, "ProgressBar", {0, 0}, {26 + 230, 34}, {460, 14});
-    kit::AddImage(bar, {1, 1, 1, 0.2f}).set_raycast_target(false);
+    kit::AddImage(bar, {0, 0, 0, 0.35f}).set_raycast_target(false);
     Object& fill = kit::FullScreen(bar, "Fill");
     kit::AddImage(fill, {0.45f, 0.85f, 1, 1}).set_raycast_target(false);
     import.progressFill = fill.get_component<platform::RectTransform>();

@@ -3,6 +3,9 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "platform/render/png.h"
 
@@ -57,13 +60,26 @@ void add_window_commands(ScriptRunner& runner, WindowFrames& frames) {
                            trace_frame_stats(r.engine(), frames.take_stats());
                            return Ok{};
                        });
+    // `drop PATH...`, or `drop ["PATH", ...]` for paths with spaces.
     runner.add_command("drop",
                        [&frames](const ScriptRunner::Arguments& a, ScriptRunner&) -> Status {
-                           if (a.empty()) return Error{"usage: drop PATH..."};
+                           std::vector<std::string> paths = a;
+                           if (a.size() == 1 && a[0].starts_with('[')) {
+                               auto list = nlohmann::json::parse(a[0], nullptr, false);
+                               paths.clear();
+                               if (list.is_array())
+                                   for (const auto& item : list)
+                                       if (item.is_string())
+                                           paths.push_back(item.get<std::string>());
+                               if (paths.size() != list.size())
+                                   return Error{"drop: [\"PATH\", ...] takes strings"};
+                           }
+                           if (paths.empty())
+                               return Error{"usage: drop PATH... | drop [\"PATH\", ...]"};
                            const std::uint32_t window = frames.window().id();
                            if (auto ok = push_drop_event(SDL_DROPBEGIN, window, nullptr); !ok)
                                return ok;
-                           for (const std::string& path : a)
+                           for (const std::string& path : paths)
                                if (auto ok = push_drop_event(SDL_DROPFILE, window, &path); !ok)
                                    return ok;
                            return push_drop_event(SDL_DROPCOMPLETE, window, nullptr);
