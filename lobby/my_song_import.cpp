@@ -61,10 +61,10 @@ void MySongImport::OnImportFinished(const SongImportQueue::Outcome& outcome) {
     SongData* song =
         GameDataManager::Instance().AddMySong(imported.info, engine().config().data_folder);
     m_songToShow = song ? song->id : -1;
-    m_doneLine = FormatParam(LocalizingStringManager::Instance().GetLangValue(
-                                 imported.alreadyThere ? "MySongs_Already_There"
-                                                       : "MySongs_Imported"),
-                             title);
+    m_doneLine =
+        FormatParam(LocalizingStringManager::Instance().GetLangValue(
+                        imported.alreadyThere ? "MySongs_Already_There" : "MySongs_Imported"),
+                    title);
     m_doneLineLeft = kDoneLineSeconds;
 }
 
@@ -113,14 +113,13 @@ void MySongImport::ShowProgress(const SongImportQueue::Status& status) {
     std::string progress = std::to_string(percent) + " %";
     if (status.count > 1)
         progress += "  " + std::to_string(status.index) + "/" + std::to_string(status.count);
-    ShowLine(FormatParam(LocalizingStringManager::Instance().GetLangValue("MySongs_Importing"),
-                         name),
-             status.progress, progress);
+    ShowLine(
+        FormatParam(LocalizingStringManager::Instance().GetLangValue("MySongs_Importing"), name),
+        status.progress, progress);
 }
 
 void MySongImport::ShowLine(const std::string& line, float fraction, const std::string& progress) {
-    if (platform::Text* text = importText.get(); text && text->text() != line)
-        text->set_text(line);
+    if (platform::Text* text = importText.get(); text && text->text() != line) text->set_text(line);
     if (platform::Text* text = progressText.get(); text && text->text() != progress)
         text->set_text(progress);
     if (platform::RectTransform* fill = progressFill.get())

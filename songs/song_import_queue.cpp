@@ -20,8 +20,8 @@ void SongImportQueue::add(const std::vector<std::filesystem::path>& paths) {
         // Answered like any other request: on a later frame.
         for (const std::filesystem::path& path : paths)
             m_engine.post([this, path] {
-                finished.emit({path, platform::make_error(path.string(),
-                                                          "songs cannot be imported here")});
+                finished.emit(
+                    {path, platform::make_error(path.string(), "songs cannot be imported here")});
             });
         return;
     }
