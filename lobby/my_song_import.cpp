@@ -7,6 +7,7 @@
 #include "lobby/song_list_scroll.h"
 #include "localisation/localizing_string_manager.h"
 #include "platform/dropped_paths.h"
+#include "popups/popup_manager.h"
 #include "popups/popup_warning.h"
 #include "songs/game_data_manager.h"
 
@@ -81,18 +82,28 @@ bool MySongImport::GameShown() const {
 }
 
 void MySongImport::update() {
+    const auto status = engine().module<SongImportQueue>().status();
     if (LobbyShown()) {
-        if (m_songToShow >= 0 && LobbyManager::HasInstance()) {
+        PopupManager& popups = PopupManager::Instance();
+        // Not under a popup: the list would change behind it (the first run's pointer, say).
+        if (m_songToShow >= 0 && LobbyManager::HasInstance() &&
+            popups.GetCurrentPopupType() == PopupType::PopupNone) {
             if (SongListScroll* list = LobbyManager::Instance().songListScroll.get())
                 list->ShowMySong(m_songToShow);
             m_songToShow = -1;
         }
-        for (const std::string& reason : m_failures)
+        // Once the drop is done, one warning tells what failed.
+        if (!status && !m_failures.empty()) {
+            std::string reason = m_failures.front();
+            if (m_failures.size() > 1)
+                reason += "\n" + FormatParam(LocalizingStringManager::Instance().GetLangValue(
+                                                 "MySongs_More_Failures"),
+                                             std::to_string(m_failures.size() - 1));
             OpenWarningWithText(WarningMessageType::Fail_Import_Song, reason);
-        m_failures.clear();
+            m_failures.clear();
+        }
     }
 
-    const auto status = engine().module<SongImportQueue>().status();
     const bool shown = !GameShown() && (status || m_doneLineLeft > 0);
     if (platform::CanvasGroup* ui = importUI.get(); ui && ui->object().active_self() != shown)
         ui->object().set_active(shown);

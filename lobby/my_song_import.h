@@ -2,9 +2,10 @@
 // Songs dropped on the window while the game runs: each dropped folder or music file goes to the
 // importer (SongImportQueue), one after another, while a bar at the bottom of the screen tells
 // which one is under way and how far along it is. A song imported joins the catalogue and, in the
-// lobby, is shown in the My songs tab; one that could not be imported is told by the warning
-// popup with the importer's reason. Nothing of it interrupts a game: the bar stays away from
-// the board, and what is to be told waits for the lobby. The trace has `song_import` with `op`
+// lobby, is shown in the My songs tab; what could not be imported is told, once the drop is
+// done, by one warning popup with the importer's reason (and how many more failed; each is on
+// stderr). Nothing of it interrupts a game: the bar stays away from the board, and what is to be
+// told waits for the lobby. The trace has `song_import` with `op`
 // drop (and the count of paths), done (the song's id and title, and whether it was there
 // already) or failed (the path and the reason).
 

@@ -1,6 +1,6 @@
 // Songs dropped on the window, on the real scenes with the real importer: a song folder joins My
-// songs and is shown there, a file that is no song is told by the warning popup with the
-// importer's reason, a second drop of the same song adds no second row (also after it was
+// songs and is shown there, what is no song is told by one warning popup with the importer's
+// reason, a second drop of the same song adds no second row (also after it was
 // removed), and nothing is told in the middle of a game.
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "lobby/song_list_scroll.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/dropped_paths.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphics.h"
 #include "popups/lobby/popup_remove_song.h"
@@ -21,6 +22,7 @@
 #include "songs/game_data_manager.h"
 #include "tests/support/game_app.h"
 #include "tools/synth/ogg_writer.h"
+#include "ui/ui_manager.h"
 
 namespace {
 
@@ -118,24 +120,29 @@ TEST_F(MySongDrop, AFolderJoinsMySongsAndAFileThatIsNoSongIsToldWithItsReason) {
     const fs::path song = SongFolder();
     const fs::path letter = folder / "outside" / "letter.txt";
     Write(letter, "Dear player,");
-    Drop({song, letter});
+    const fs::path missing = folder / "outside" / "gone.mp3";
+    Drop({song, letter, missing});
 
     ASSERT_EQ(Imports("drop").size(), 1u);
-    EXPECT_EQ(Imports("drop")[0]["paths"], 2);
+    EXPECT_EQ(Imports("drop")[0]["paths"], 3);
     ASSERT_EQ(Imports("done").size(), 1u);
     const std::string id = Imports("done")[0]["song"];
     EXPECT_EQ(Imports("done")[0]["title"], "Tin Roof");
-    ASSERT_EQ(Imports("failed").size(), 1u);
+    ASSERT_EQ(Imports("failed").size(), 2u);
     EXPECT_EQ(Imports("failed")[0]["path"], letter.string());
+    EXPECT_EQ(Imports("failed")[1]["path"], missing.string());
 
     // Shown at once in My songs, the tab turned on.
     EXPECT_TRUE(List().tabMySongs->is_on());
     EXPECT_EQ(Listed(), std::vector<std::string>{"Tin Roof"});
     EXPECT_EQ(Stored(), std::vector<std::string>{id}) << "nothing else in the data folder";
-    // The reason names the file, not the folder it came from.
+    // One warning for the drop: the first reason, naming the file but not the folder it came
+    // from, and how many more failed.
+    ASSERT_EQ(PopupManager::Instance().openedPopupList.size(), 1u);
     ASSERT_EQ(PopupManager::Instance().GetCurrentPopupType(), PopupType::PopupWarning);
     EXPECT_NE(WarningText().find("letter.txt: not a song"), std::string::npos) << WarningText();
     EXPECT_EQ(WarningText().find(letter.parent_path().string()), std::string::npos);
+    EXPECT_NE(WarningText().find("and 1 more"), std::string::npos) << WarningText();
     PopupManager::Instance().Close();
 
     // The same song again is the same row, told as being there already.
@@ -162,6 +169,17 @@ TEST_F(MySongDrop, AFolderJoinsMySongsAndAFileThatIsNoSongIsToldWithItsReason) {
     EXPECT_EQ(RowsOf(id), 1);
     EXPECT_EQ(Listed(), std::vector<std::string>{"Tin Roof"});
     EXPECT_EQ(Stored(), std::vector<std::string>{id});
+
+    // Under a popup the list stays as it is; it turns to the song once the popup is closed.
+    auto* all =
+        app->engine().find_object("Canvas/Lobby/Tabs/TabAll")->get_component<platform::Toggle>();
+    all->set_is_on(true);
+    UIManager::Instance().OpenPopupShop();
+    Drop({song});
+    EXPECT_TRUE(all->is_on());
+    PopupManager::Instance().Close();
+    app->step();
+    EXPECT_TRUE(List().tabMySongs->is_on());
 }
 
 TEST_F(MySongDrop, NothingIsToldDuringAGameTheLobbyTellsIt) {
