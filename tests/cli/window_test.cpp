@@ -24,7 +24,7 @@
 #include "gameplay/note.h"
 #include "lobby/lobby_manager.h"
 #include "lobby/song_list_scroll.h"
-#include "platform/desktop/logical_screen.h"
+#include "platform/display/logical_screen.h"
 #include "platform/preferences.h"
 #include "platform/render/png.h"
 #include "platform/ui/rect_transform.h"
@@ -427,14 +427,14 @@ TEST(Window, PlaysInARealWindowWithRealInput) {
                "expect-drawn " +
                popups + "/PopupGameMenu/ButtonResume\n";
 
-    CommonOptions common;
-    common.dataDir = data;
+    auto options = ParseGameOptions(
+        "window", {"--data-dir", data.string(), "--script", (folder / "script.txt").string(),
+                   "--trace", (folder / "trace.jsonl").string(), "--size", "450x800"});
+    ASSERT_TRUE(options);
     WindowCheck check;
     check.folder = folder;
     int code = RunWindow(
-        {"--script", (folder / "script.txt").string(), "--trace", (folder / "trace.jsonl").string(),
-         "--size", "450x800"},
-        common, WindowFallback::None,
+        *options, WindowFallback::None,
         [&check](ScriptRunner& runner, WindowFrames& frames) { check.Add(runner, frames); });
     std::vector<nlohmann::json> trace = ReadTrace(folder / "trace.jsonl");
     std::string errors;
@@ -547,13 +547,13 @@ TEST(Window, ASongFolderAndAMusicFileDroppedOnTheWindowJoinMySongs) {
            "expect-drawn "
         << row << "14/TextSongName " << row << "15/TextSongName\n";
 
-    CommonOptions common;
-    common.dataDir = data;
+    auto options = ParseGameOptions(
+        "window", {"--data-dir", data.string(), "--script", (folder / "script.txt").string(),
+                   "--trace", (folder / "trace.jsonl").string(), "--size", "450x800"});
+    ASSERT_TRUE(options);
     WindowCheck check;
     check.folder = folder;
-    int code = RunWindow({"--script", (folder / "script.txt").string(), "--trace",
-                          (folder / "trace.jsonl").string(), "--size", "450x800"},
-                         common, WindowFallback::None,
+    int code = RunWindow(*options, WindowFallback::None,
                          [&check](ScriptRunner& runner, WindowFrames& frames) {
                              check.Add(runner, frames);
                              AddImportCommands(runner, frames);
