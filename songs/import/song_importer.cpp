@@ -201,8 +201,7 @@ platform::Result<Source> read_source(const fs::path& path) {
     if (ext == ".mid" || ext == ".chart" || ext == ".ini")
         return read_fof_folder(path.parent_path());
     return platform::make_error(path.string(),
-                                "not a song (a song folder, a .sm, .ssc or .osu file, or music: "
-                                ".wav, .flac, .ogg, .opus or .mp3)");
+                                "not a song folder, a .sm, .ssc or .osu chart, or a music file");
 }
 
 platform::Result<std::string> digest_of(const Source& source) {

@@ -140,9 +140,10 @@ TEST_F(MySongDrop, AFolderJoinsMySongsAndAFileThatIsNoSongIsToldWithItsReason) {
     // from, and how many more failed.
     ASSERT_EQ(PopupManager::Instance().openedPopupList.size(), 1u);
     ASSERT_EQ(PopupManager::Instance().GetCurrentPopupType(), PopupType::PopupWarning);
-    EXPECT_NE(WarningText().find("letter.txt: not a song"), std::string::npos) << WarningText();
+    EXPECT_NE(WarningText().find("letter.txt: not a song folder"), std::string::npos)
+        << WarningText();
     EXPECT_EQ(WarningText().find(letter.parent_path().string()), std::string::npos);
-    EXPECT_NE(WarningText().find("and 1 more"), std::string::npos) << WarningText();
+    EXPECT_NE(WarningText().find("(and 1 more)"), std::string::npos) << WarningText();
     PopupManager::Instance().Close();
 
     // The same song again is the same row, told as being there already.
