@@ -31,8 +31,9 @@ constexpr float kMinNovelty = 0.1f;
 
 struct Candidate {
     double time = 0;
-    double beat = 0; // the grid point, in beats
-    float strength = 0;
+    double beat = 0;    // the grid point, in beats
+    float strength = 0; // for choosing the notes: the change, at most 1, and the place's weight
+    float accent = 0;   // for choosing the gestures: the change as it is
     float loudness = 0;
 };
 
@@ -94,7 +95,7 @@ std::vector<Candidate> grid_candidates(const AudioFeatures& f, const BeatGrid& g
         // like change, those on stronger places of the beat are kept first.
         const long long inBeat = ((key % division) + division) % division;
         const float place = inBeat == 0 ? kOnBeat : (2 * inBeat == division ? kOnHalf : 0.0f);
-        out.push_back(Candidate{t, beat, std::min(1.0f, peak / high) + place, level});
+        out.push_back(Candidate{t, beat, std::min(1.0f, peak / high) + place, peak / high, level});
     }
     return out;
 }
@@ -147,7 +148,7 @@ SongNoteTrack write_track(const AudioFeatures& f, const BeatGrid& grid,
 
     std::vector<float> strengths;
     for (const auto& n : notes)
-        strengths.push_back(n.strength);
+        strengths.push_back(n.accent);
     const float spreadLevel = quantile(strengths, 0.97);
     const float accentLevel = quantile(strengths, 0.6);
 
@@ -191,7 +192,7 @@ SongNoteTrack write_track(const AudioFeatures& f, const BeatGrid& grid,
         const long long phrase = std::llround(
             std::floor((notes[i].beat + 1e-6) / kBeatsPerPhrase - (inPhrase < 1e-6 ? 1 : 0)));
         auto [it, fresh] = phraseEnd.try_emplace(phrase, i);
-        if (!fresh && notes[i].strength > notes[it->second].strength) it->second = i;
+        if (!fresh && notes[i].accent > notes[it->second].accent) it->second = i;
     }
     std::vector<bool> endsPhrase(notes.size(), false);
     for (auto& [phrase, i] : phraseEnd)
@@ -203,9 +204,9 @@ SongNoteTrack write_track(const AudioFeatures& f, const BeatGrid& grid,
                           notes[i].time - lastGesture >= kGestureGap && holdFor[i] == 0;
         if (!room) continue;
         const bool afterHold = i > 0 && holdFor[i - 1] > 0;
-        if (style.spreads && notes[i].strength >= spreadLevel) {
+        if (style.spreads && notes[i].accent >= spreadLevel) {
             kind[i] = note_label::SlideBoth;
-        } else if (endsPhrase[i] && notes[i].strength >= accentLevel &&
+        } else if (endsPhrase[i] && notes[i].accent >= accentLevel &&
                    !(style.difficulty == Difficulty::Easy && afterHold)) {
             kind[i] = left ? note_label::SlideLeft : note_label::SlideRight;
             left = !left;
