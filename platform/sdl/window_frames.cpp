@@ -6,6 +6,7 @@
 #include <cmath>
 #include <thread>
 
+#include "platform/dropped_paths.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/text_entry.h"
 
@@ -25,7 +26,9 @@ public:
 WindowFrames::WindowFrames(Engine& engine, SdlWindow& window, SdlDevice& device, Renderer& renderer,
                            Focus focus)
     : m_engine(engine), m_window(window), m_device(device), m_renderer(renderer), m_focus(focus),
-      m_pacer(m_wall), m_input(window.screen()) {
+      m_pacer(m_wall), m_input(window.screen()), m_drops([&engine](DropGatherer::Paths paths) {
+          engine.module<DroppedPaths>().drop(std::move(paths));
+      }) {
     m_stats.reset(m_wall.now(), process_cpu_seconds());
     m_engine.module<WindowDrawModule>().frames = this;
     // The dissolve's picture of the screen: this frame, drawn now if it was not to be.
@@ -102,6 +105,7 @@ bool WindowFrames::send_to_text_entry(const SDL_Event& event) {
 }
 
 void WindowFrames::handle_event(const SDL_Event& event) {
+    if (m_drops.take(event)) return;
     if (send_to_text_entry(event)) return;
     switch (translate_event(event, m_window, m_input)) {
     case WindowAction::Close:
