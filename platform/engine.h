@@ -3,7 +3,8 @@
 // frame's input and the services, and runs one frame at a time. Backends drive it.
 //
 // One frame, in this fixed order:
-//   1. the frame's input and application events are set; main-thread posts are drained
+//   1. the frame's input and application events are set; main-thread posts are drained; the
+//      outside world's answers are heard (journal.h)
 //   2. time advances (modules' after-time step: the audio mixer)
 //   3. fixed steps
 //   4. first-frame hooks of new components, then UI pointer events, then per-frame hooks in
@@ -18,8 +19,8 @@
 // on for the backend, but the game stands still: game time holds, and steps 2 to 6 and 8 are
 // left out except that the UI's pointer events (the touches go to whatever covers the game)
 // and the modules' paused step run; the frame renders and objects destroyed meanwhile go, but
-// a scene load waits. Posts are drained as ever. A change of the paused state takes effect at
-// the start of the next frame.
+// a scene load waits. Posts are drained and answers heard as ever. A change of the paused state
+// takes effect at the start of the next frame.
 
 #include <chrono>
 #include <cstdint>
