@@ -381,7 +381,14 @@ TEST_F(Replays, TheResultOffersToWatchThePlayJustMade) {
     GameApp& app = scripted.app;
     std::string errors;
     auto run = [&](const std::string& script) { return scripted.Run(script, &errors); };
+    auto videosShown = [&] {
+        int shown = 0;
+        for (const auto& event : app.Events("ad"))
+            shown += event.value("format", "") == "rewarded" && event.value("op", "") == "show";
+        return shown;
+    };
     ASSERT_EQ(run(kGames[2].script + "frames 150\n"), 0) << errors;
+    ASSERT_EQ(videosShown(), 1) << "the game played revives by video";
     const auto& played = ReplayModule::Of(app.engine()).LastRecorded();
     ASSERT_TRUE(played);
     const ordered_json before = PlayerDataManager::Instance().StoredRecordJson();
@@ -394,6 +401,8 @@ TEST_F(Replays, TheResultOffersToWatchThePlayJustMade) {
     for (int time = 0; time < 2; ++time) {
         ASSERT_EQ(run((time ? "frames 150\n" : "") + watch), 0) << errors;
         ASSERT_EQ(app.Events("judgement").size(), played->header.result["judgements"].size());
+        // The revive of the watched game takes the recorded answers; no video is shown.
+        EXPECT_EQ(videosShown(), 0);
         ASSERT_TRUE(replays.PlaybackResult());
         EXPECT_EQ(*replays.PlaybackResult(), played->header.result);
         EXPECT_TRUE(replays.Watching());
