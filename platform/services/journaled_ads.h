@@ -17,7 +17,8 @@ public:
     ~JournaledRewardedVideo() override;
 
     // The handlers of "rewarded" and "closed" are called on the main thread, at the start of the
-    // frame that hears them; the others as the network calls them.
+    // frame that hears them (the reward's type and amount are not carried); the others as the
+    // network calls them.
     void set_handlers(RewardedVideoHandlers handlers) override;
     void load(const AdRequest& request, const std::string& unit_id) override {
         m_video.load(request, unit_id);
