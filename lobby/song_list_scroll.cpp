@@ -3,6 +3,7 @@
 #include "audio/sound_manager.h"
 #include "lobby/lobby_song_button.h"
 #include "localisation/localizing_string_manager.h"
+#include "platform/services/file_picker.h"
 #include "player/player_data_manager.h"
 #include "songs/game_data_manager.h"
 
@@ -38,6 +39,8 @@ void SongListScroll::SetAllSongScroll() {
     for (const auto& song : catalogue)
         if (!song->IsMySong()) songs.push_back(song.get());
     ShowTab(std::move(songs), updateSoon, nullptr);
+    ShowAddSongsButton(false);
+    m_showsMySongs = false;
 }
 
 void SongListScroll::SetMySongScroll() {
@@ -45,6 +48,17 @@ void SongListScroll::SetMySongScroll() {
     for (const auto& song : GameDataManager::Instance().songDataList)
         if (song->IsMySong() && !song->mySongRemoved) songs.push_back(song.get());
     ShowTab(std::move(songs), nullptr, "Lobby_MySongs_Empty");
+    ShowAddSongsButton(engine().module<platform::FilePickerModule>().available());
+    m_showsMySongs = true;
+}
+
+void SongListScroll::PickSongs() {
+    engine().module<platform::FilePickerModule>().open();
+}
+
+void SongListScroll::ShowAddSongsButton(bool shown) {
+    if (platform::Button* button = addSongsButton.get())
+        if (button->object().active_self() != shown) button->object().set_active(shown);
 }
 
 void SongListScroll::SetFavoriteSongScroll() {
@@ -56,6 +70,8 @@ void SongListScroll::SetFavoriteSongScroll() {
         if (player.GetSongUserData(id).isFavorite)
             if (SongData* song = catalogue.GetSong(id)) favourites.push_back(song);
     ShowTab(std::move(favourites), nullptr, "Lobby_Favorite_Empty");
+    ShowAddSongsButton(false);
+    m_showsMySongs = false;
 }
 
 void SongListScroll::ShowTab(std::vector<SongData*> songs, platform::TemplateRef trailing,

@@ -21,12 +21,17 @@ public:
     platform::TemplateRef updateSoon = nullptr; // after the last song of the all-songs tab
     // A line over the list shown while a tab has no songs, telling the player how to fill it.
     platform::Handle<platform::Text> emptyHint;
+    // Shown on the My songs tab where the device has a file picker: opens it.
+    platform::Handle<platform::Button> addSongsButton;
 
     // Bound to both tabs' value changes; only the tab that turned on acts.
     void SongTapChange(platform::Toggle& toggle);
     void SetAllSongScroll();
     void SetFavoriteSongScroll();
     void SetMySongScroll();
+    bool ShowsMySongs() const { return m_showsMySongs; }
+    // The device's file picker, for songs to import (see addSongsButton).
+    void PickSongs();
     // The row now showing data index `id`, or none when it lies outside the recycled window.
     LobbySongButton* GetLobbySongButtonById(int id) const;
     // Shows `songs` as the tab's list; when there are none, the empty hint says `emptyHintKey`.
@@ -38,4 +43,8 @@ public:
 
 protected:
     void start() override;
+
+private:
+    void ShowAddSongsButton(bool shown);
+    bool m_showsMySongs = false;
 };

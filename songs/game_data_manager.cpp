@@ -36,6 +36,11 @@ void GameDataManager::AddMySongs(const std::filesystem::path& dataFolder) {
         if (!tapline::is_imported_song_id(id) ||
             !std::filesystem::is_regular_file(entry.path() / files::Chart, ec))
             continue;
+        // Already listed (imported while the game runs): a removed one comes back.
+        if (SongData* listed = FindMySong(id)) {
+            listed->mySongRemoved = false;
+            continue;
+        }
         auto text = platform::read_file(entry.path() / files::Info);
         if (!text) continue;
         auto json = platform::parse_json(*text, id);
@@ -61,6 +66,12 @@ void GameDataManager::AddMySongs(const std::filesystem::path& dataFolder) {
         m_idsByName[song->name].push_back(song->id);
         songDataList.push_back(std::move(song));
     }
+}
+
+SongData* GameDataManager::FindMySong(const std::string& mySongId) const {
+    for (const auto& song : songDataList)
+        if (song->IsMySong() && song->mySongId == mySongId) return song.get();
+    return nullptr;
 }
 
 void GameDataManager::SetSongData(const SongSheet& sheet) {

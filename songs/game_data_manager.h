@@ -25,8 +25,11 @@ public:
     // Builds the list from a sheet (on creation, from the resource).
     void SetSongData(const SongSheet& sheet);
     // Adds the player's own songs, stored under `dataFolder`/songs/, after the catalogue's (on
-    // creation): by title, each a free song. A folder that is not a whole song is passed over.
+    // creation, and again after songs were imported while the game runs): by title, each a free
+    // song, each once. A folder that is not a whole song is passed over.
     void AddMySongs(const std::filesystem::path& dataFolder);
+    // The player's song of importer id `mySongId` (eight hexadecimal digits), if listed.
+    SongData* FindMySong(const std::string& mySongId) const;
     // The catalogue's songs come first: ids 0 .. catalogueCount - 1.
     int catalogueCount = 0;
     // Called by a song that got its music.

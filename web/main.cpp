@@ -15,6 +15,7 @@
 #include "platform/web/web_hooks.h"
 #include "platform/web/web_runner.h"
 #include "scenes/application.h"
+#include "web/song_picker.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ int main() {
     platform::WebRunner& runner = *g_page->runner;
     if (!runner.ready()) return 1;
     platform::install_page_hooks(engine, runner);
+    install_song_picker(engine);
     if (auto started = StartApplication(engine); !started) {
         std::fprintf(stderr, "tapline: %s\n", started.error().message.c_str());
         return 1;
