@@ -47,8 +47,9 @@ void SongListScroll::SetMySongScroll() {
     std::vector<SongData*> songs;
     for (const auto& song : GameDataManager::Instance().songDataList)
         if (song->IsMySong() && !song->mySongRemoved) songs.push_back(song.get());
-    ShowTab(std::move(songs), nullptr, "Lobby_MySongs_Empty");
-    ShowAddSongsButton(engine().module<platform::FilePickerModule>().available());
+    const bool picker = engine().module<platform::FilePickerModule>().available();
+    ShowTab(std::move(songs), nullptr, picker ? "Lobby_MySongs_Empty_Pick" : "Lobby_MySongs_Empty");
+    ShowAddSongsButton(picker);
     m_showsMySongs = true;
 }
 

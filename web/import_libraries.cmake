@@ -50,6 +50,8 @@ target_compile_definitions(web_aubio PRIVATE HAVE_STDLIB_H=1 HAVE_STDIO_H=1 HAVE
   HAVE_MEMCPY_HACKS=1)
 target_compile_options(web_aubio PRIVATE -w)
 
+set_target_properties(web_ogg web_vorbis web_aubio PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
+
 # The names the importer's libraries link on the desktop.
 add_library(PkgConfig::VORBIS ALIAS web_vorbis)
 add_library(PkgConfig::AUBIO ALIAS web_aubio)

@@ -208,6 +208,8 @@
 
   function importFiles(files) {
     busy = true;
+    var started = performance.now();
+    var decodeSeconds = 0;
     progress.show(words.decoding, 0);
     var message = { files: [], decoded: [] };
     var transfers = [];
@@ -230,6 +232,7 @@
       }).then(next);
     }
     return next().then(function () {
+      decodeSeconds = (performance.now() - started) / 1000;
       return runWorker(message, transfers);
     }).then(function (answer) {
       progress.show(words.storing, 0.97);
@@ -241,11 +244,15 @@
           problems.push("The song " + song.id + " could not be stored: " + error);
         }
       });
-      tapline.lastImport = { songs: answer.songs, problems: problems };
+      // For tools and tests: what was imported, and how long the reading and the whole took.
+      tapline.lastImport = { songs: answer.songs, problems: problems, decodeSeconds: decodeSeconds,
+                             seconds: (performance.now() - started) / 1000 };
       tellGame(problems);
       tapline.storeNow();
     }).catch(function (error) {
-      tellGame(["The picked files could not be read: " + error]);
+      var problems = ["The picked files could not be read: " + error];
+      tapline.lastImport = { songs: [], problems: problems };
+      tellGame(problems);
     }).then(function () {
       progress.hide();
       busy = false;

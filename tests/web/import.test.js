@@ -29,6 +29,7 @@ before(async () => {
   });
   await game.reload();
   await game.waitFor({ event: "scene", name: "Lobby" });
+  await steps(40); // the title's dissolve
 });
 
 after(async () => {
@@ -44,9 +45,12 @@ async function steps(count) {
 // Opens the picker from the My songs tab, picks `files` with the chooser named `choice`
 // ("Files" or "A folder"), and answers the page's report of the import once it is stored.
 async function pick(choice, files, { screenshot } = {}) {
+  const add = "Canvas/Lobby/SongList/ButtonAddSongs";
   await game.tapElement("Canvas/Lobby/Tabs/TabMySongs");
+  await game.page.waitForFunction((p) => tapline.rect(p)?.active, add, { polling: 50 });
   await steps(5);
-  await game.tapElement("Canvas/Lobby/SongList/ButtonAddSongs");
+  await game.tapElement(add);
+  await game.page.waitForSelector("#tapline-pick");
   const chooser = game.page.waitForEvent("filechooser");
   await game.page.getByRole("button", { name: choice, exact: true }).click();
   await game.page.evaluate(() => { tapline.lastImport = null; });
@@ -88,6 +92,7 @@ async function playFromMySongs(song) {
   // Back to the lobby for the next pick.
   await game.reload();
   await game.waitFor({ event: "scene", name: "Lobby" });
+  await steps(40);
 }
 
 // Note times of a track, chords (notes within 1 ms) once.
@@ -119,12 +124,17 @@ function fMeasure(found, reference, tolerance) {
   return precision + recall > 0 ? (2 * precision * recall) / (precision + recall) : 0;
 }
 
-// A song of the game's own generated music, as a player's recording would be.
+// A song of the game's own generated music, as a player's recording would be, or the music
+// file named by TAPLINE_IMPORT_MUSIC.
 function musicFile() {
+  const file = path.join(os.tmpdir(), `tapline-picked-${process.pid}${path.extname(process.env.TAPLINE_IMPORT_MUSIC || ".ogg")}`);
+  if (process.env.TAPLINE_IMPORT_MUSIC) {
+    fs.copyFileSync(process.env.TAPLINE_IMPORT_MUSIC, file);
+    return file;
+  }
   const folder = path.join(desktop, "generated/Music");
   const name = fs.readdirSync(folder).filter((f) => f.endsWith(".ogg")).sort()[0];
   assert.ok(name, `${folder} holds generated music: build the desktop tree`);
-  const file = path.join(os.tmpdir(), `tapline-picked-${process.pid}.ogg`);
   fs.copyFileSync(path.join(folder, name), file);
   return file;
 }
@@ -135,6 +145,7 @@ test("a picked music file becomes a song of My songs that plays, charted as on t
   assert.deepEqual(report.problems, [], "no problem");
   assert.equal(report.songs.length, 1, "one song");
   const song = report.songs[0];
+  console.log(`# the page's import took ${report.seconds.toFixed(2)} s (decoding ${report.decodeSeconds.toFixed(2)} s)`);
   assert.equal(song.source, "audio");
   assert.deepEqual(song.tracks.map((t) => t.mode), ["Easy", "Normal", "Hard", "Crazy"]);
 
@@ -142,6 +153,7 @@ test("a picked music file becomes a song of My songs that plays, charted as on t
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), "tapline-desktop-import-"));
   const line = JSON.parse(execFileSync(path.join(desktop, "cli/tapline"),
                                        ["import", file, "--data-dir", dataDir], { encoding: "utf8" }));
+  console.log(`# the desktop's import took ${line.seconds} s`);
   assert.equal(line.song, song.song, "the same id both ways");
   const desktopChart = JSON.parse(fs.readFileSync(line.chart, "utf8"));
   const pageChart = await game.page.evaluate((id) =>
@@ -166,15 +178,25 @@ test("a picked song folder becomes a song of My songs that plays", { skip: !fs.e
   assert.equal(report.songs.length, 1, "one song");
   assert.equal(report.songs[0].source, "fof");
   assert.ok(report.songs[0].tracks.length >= 1, "tracks from the chart");
+  // A human chart converts to the same bytes as on the desktop.
+  const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), "tapline-desktop-import-"));
+  const line = JSON.parse(execFileSync(path.join(desktop, "cli/tapline"),
+                                       ["import", muldjord, "--data-dir", dataDir], { encoding: "utf8" }));
+  assert.equal(line.song, report.songs[0].song, "the same id both ways");
+  const pageChart = await game.page.evaluate((id) =>
+    FS.readFile(`/data/songs/${id}/chart.json`, { encoding: "utf8" }), line.song);
+  assert.equal(pageChart, fs.readFileSync(line.chart, "utf8"), "the same chart bytes");
+  fs.rmSync(dataDir, { recursive: true, force: true });
   await playFromMySongs(report.songs[0]);
 });
 
 test("picked files that hold no song are told in the game's warning, and nothing is stored", async () => {
   const file = path.join(os.tmpdir(), `tapline-picked-${process.pid}.mp3`);
   fs.writeFileSync(file, "this is no music at all\n".repeat(100));
-  const before = await game.page.evaluate(() => {
-    try { return FS.readdir("/data/songs").length; } catch (e) { return 2; }
+  const stored = () => game.page.evaluate(() => {
+    try { return FS.readdir("/data/songs").sort(); } catch (e) { return []; }
   });
+  const before = await stored();
   const report = await pick("Files", [file]);
   fs.rmSync(file, { force: true });
   assert.equal(report.songs.length, 0);
@@ -183,7 +205,6 @@ test("picked files that hold no song are told in the game's warning, and nothing
   await steps(10);
   const popup = await game.rect("Managers/PopupManager/PopupCanvas/PopupParent/PopupWarning");
   assert.ok(popup && popup.active, "the warning popup is open");
-  const after = await game.page.evaluate(() => FS.readdir("/data/songs").length);
-  assert.equal(after, Math.max(before, 2), "nothing added to the songs folder");
+  assert.deepEqual(await stored(), before, "nothing added to the songs folder");
   await game.screenshot("import-refused");
 });
