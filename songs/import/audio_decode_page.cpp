@@ -2,8 +2,10 @@
 // left its samples beside it; a file the browser could not decode has none.
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <string_view>
+#include <vector>
 
-#include "platform/resources.h"
 #include "songs/import/audio_decode.h"
 #include "songs/import/stem_mix.h"
 
@@ -13,30 +15,43 @@ namespace {
 
 constexpr int kMaxChannels = 8;
 
+// The sidecar's header, checked, with the file open at its samples. The samples are read one
+// channel at a time straight into their place: a long song is held once, not twice.
 struct PageSound {
+    static constexpr std::size_t kHeader = 24;
     std::uint32_t channels = 0, rate = 0;
     std::uint64_t frames = 0;
-    std::string bytes; // the whole sidecar; samples start at kHeader
-    static constexpr std::size_t kHeader = 24;
-    float at(std::uint64_t frame, std::uint32_t channel) const {
-        float value;
-        std::memcpy(&value, bytes.data() + kHeader + 4 * (channel * frames + frame), 4);
-        return value;
+    std::ifstream in;
+
+    // Calls `take(channel, samples)` with each channel's samples in turn.
+    template <typename Take>
+    platform::Status read_channels(const std::string& where, Take take) {
+        std::vector<float> samples(frames);
+        for (std::uint32_t c = 0; c < channels; ++c) {
+            in.read(reinterpret_cast<char*>(samples.data()),
+                    static_cast<std::streamsize>(4 * frames));
+            if (!in) return platform::make_error(where, "was not decoded whole by the page");
+            take(c, samples);
+        }
+        return platform::Ok{};
     }
 };
 
-platform::Result<PageSound> read_page_sound(const std::filesystem::path& file) {
+platform::Result<PageSound> open_page_sound(const std::filesystem::path& file) {
     const std::string where = file.string();
-    auto bytes = platform::read_file(page_decoded_path(file));
-    if (!bytes)
+    const std::filesystem::path decoded = page_decoded_path(file);
+    PageSound sound;
+    sound.in.open(decoded, std::ios::binary);
+    if (!sound.in)
         return platform::make_error(where, "is no audio of a kind that can be read (WAV, FLAC, "
                                            "Ogg Vorbis, Opus, MP3)");
-    PageSound sound;
-    if (bytes->size() < PageSound::kHeader || bytes->compare(0, 8, std::string("TLPCM1\0\0", 8)))
+    char head[PageSound::kHeader] = {};
+    sound.in.read(head, sizeof head);
+    if (!sound.in || std::string_view(head, 8) != std::string_view("TLPCM1\0\0", 8))
         return platform::make_error(where, "was not decoded whole by the page");
-    std::memcpy(&sound.channels, bytes->data() + 8, 4);
-    std::memcpy(&sound.rate, bytes->data() + 12, 4);
-    std::memcpy(&sound.frames, bytes->data() + 16, 8);
+    std::memcpy(&sound.channels, head + 8, 4);
+    std::memcpy(&sound.rate, head + 12, 4);
+    std::memcpy(&sound.frames, head + 16, 8);
     if (sound.channels < 1 || sound.channels > kMaxChannels)
         return platform::make_error(where, std::to_string(sound.channels) +
                                                " channels (at most 8 are read)");
@@ -46,10 +61,11 @@ platform::Result<PageSound> read_page_sound(const std::filesystem::path& file) {
     if (static_cast<double>(sound.frames) > kMaxMusicSeconds * sound.rate)
         return platform::make_error(
             where, "longer than " + std::to_string(int(kMaxMusicSeconds / 60)) + " minutes");
-    if ((bytes->size() - PageSound::kHeader) / 4 != sound.frames * sound.channels)
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(decoded, ec);
+    if (ec || size != PageSound::kHeader + 4 * sound.frames * sound.channels)
         return platform::make_error(where, "was not decoded whole by the page");
     if (sound.frames == 0) return platform::make_error(where, "holds no sound");
-    sound.bytes = std::move(*bytes);
     return sound;
 }
 
@@ -61,32 +77,41 @@ std::filesystem::path page_decoded_path(const std::filesystem::path& file) {
 
 platform::Result<MonoAudio> decode_mono(const std::filesystem::path& file) {
     if (auto checked = check_ogg_vorbis(file); !checked) return checked.error();
-    auto sound = read_page_sound(file);
+    auto sound = open_page_sound(file);
     if (!sound) return sound.error();
     MonoAudio audio;
     audio.sampleRate = static_cast<int>(sound->rate);
-    audio.samples.resize(sound->frames);
-    for (std::uint64_t f = 0; f < sound->frames; ++f) {
-        float sum = 0;
-        for (std::uint32_t c = 0; c < sound->channels; ++c)
-            sum += sound->at(f, c);
-        audio.samples[f] = sum / static_cast<float>(sound->channels);
-    }
+    audio.samples.assign(sound->frames, 0.0f);
+    auto read =
+        sound->read_channels(file.string(), [&](std::uint32_t, const std::vector<float>& in) {
+            for (std::size_t f = 0; f < in.size(); ++f)
+                audio.samples[f] += in[f];
+        });
+    if (!read) return read.error();
+    // Summed, then divided, as the desktop's decoder mixes.
+    const auto channels = static_cast<float>(sound->channels);
+    for (float& sample : audio.samples)
+        sample /= channels;
     return audio;
 }
 
 platform::Result<synth::Buffer> decode_stereo(const std::filesystem::path& file) {
-    auto sound = read_page_sound(file);
+    auto sound = open_page_sound(file);
     if (!sound) return sound.error();
     synth::Buffer out;
     out.channels = 2;
     out.sample_rate = static_cast<int>(sound->rate);
-    out.samples.resize(sound->frames * 2);
-    const std::uint32_t right = sound->channels > 1 ? 1 : 0;
-    for (std::uint64_t f = 0; f < sound->frames; ++f) {
-        out.samples[2 * f] = sound->at(f, 0);
-        out.samples[2 * f + 1] = sound->at(f, right);
-    }
+    out.samples.assign(sound->frames * 2, 0.0f);
+    const bool mono = sound->channels == 1;
+    auto read =
+        sound->read_channels(file.string(), [&](std::uint32_t c, const std::vector<float>& in) {
+            if (c > 1) return; // as the desktop: the first two channels
+            for (std::size_t f = 0; f < in.size(); ++f) {
+                out.samples[2 * f + c] = in[f];
+                if (mono) out.samples[2 * f + 1] = in[f];
+            }
+        });
+    if (!read) return read.error();
     return out;
 }
 
