@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "songs/import/audio_decode.h"
+#include "songs/import/audio_tags.h"
 #include "songs/import/stem_mix.h"
 
 namespace tapline::song_import {
@@ -69,6 +70,15 @@ platform::Result<PageSound> open_page_sound(const std::filesystem::path& file) {
     return sound;
 }
 
+// The file's own tags, from its first bytes (where every format read here keeps them).
+AudioTags tags_of(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string head(1u << 20, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    return read_audio_tags(head);
+}
+
 } // namespace
 
 std::filesystem::path page_decoded_path(const std::filesystem::path& file) {
@@ -81,6 +91,9 @@ platform::Result<MonoAudio> decode_mono(const std::filesystem::path& file) {
     if (!sound) return sound.error();
     MonoAudio audio;
     audio.sampleRate = static_cast<int>(sound->rate);
+    AudioTags tags = tags_of(file);
+    audio.title = std::move(tags.title);
+    audio.artist = std::move(tags.artist);
     audio.samples.assign(sound->frames, 0.0f);
     auto read =
         sound->read_channels(file.string(), [&](std::uint32_t, const std::vector<float>& in) {

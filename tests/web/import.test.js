@@ -21,7 +21,11 @@ before(async () => {
   server = await serve();
   browser = await launch();
   game = await GamePage.open(browser, server.url);
-  // A player past the first run, in the lobby.
+  // A player past the first run, in the lobby: the record is written once the game has stored
+  // its own new one, so that it is not written over.
+  await game.waitFor({ event: "scene", name: "Lobby" });
+  await steps(40);
+  await game.page.evaluate(() => tapline.flush());
   await game.page.evaluate(async () => {
     const record = { isFirstPlay: false, totalPlayCount: 1 };
     FS.writeFile("/data/preferences.json", JSON.stringify({ UserData: JSON.stringify(record) }));
@@ -46,8 +50,17 @@ async function steps(count) {
 // ("Files" or "A folder"), and answers the page's report of the import once it is stored.
 async function pick(choice, files, { screenshot } = {}) {
   const add = "Canvas/Lobby/SongList/ButtonAddSongs";
-  await game.tapElement("Canvas/Lobby/Tabs/TabMySongs");
-  await game.page.waitForFunction((p) => tapline.rect(p)?.active, add, { polling: 50 });
+  // A tap while the lobby still settles can go unseen: tapped again until the tab shows.
+  for (let tries = 0; ; ++tries) {
+    await game.tapElement("Canvas/Lobby/Tabs/TabMySongs");
+    const shown = await game.page.waitForFunction((p) => tapline.rect(p)?.active, add,
+                                                  { polling: 50, timeout: 3000 }).catch(() => null);
+    if (shown) break;
+    if (tries === 4) {
+      await game.screenshot("import-no-tab");
+      throw new Error(`the My songs tab did not open\n${game.logs.slice(-10).join("\n")}`);
+    }
+  }
   await steps(5);
   await game.tapElement(add);
   await game.page.waitForSelector("#tapline-pick");
@@ -155,6 +168,7 @@ test("a picked music file becomes a song of My songs that plays, charted as on t
                                        ["import", file, "--data-dir", dataDir], { encoding: "utf8" }));
   console.log(`# the desktop's import took ${line.seconds} s`);
   assert.equal(line.song, song.song, "the same id both ways");
+  assert.deepEqual([song.title, song.artist], [line.title, line.artist], "the same title and artist");
   const desktopChart = JSON.parse(fs.readFileSync(line.chart, "utf8"));
   const pageChart = await game.page.evaluate((id) =>
     JSON.parse(FS.readFile(`/data/songs/${id}/chart.json`, { encoding: "utf8" })), song.song);
