@@ -69,11 +69,12 @@ async function pick(choice, files, { screenshot } = {}) {
   await game.page.evaluate(() => { tapline.lastImport = null; });
   await (await chooser).setFiles(files);
   if (screenshot) {
+    // The bar while the worker makes the songs, unless it was done before a look could be had.
     await game.page.waitForFunction(() => {
       const box = document.getElementById("tapline-import-progress");
-      return box && Number(box.dataset.done) > 0.3;
-    }, null, { polling: 20, timeout: 60000 });
-    await game.screenshot(screenshot);
+      return (box && Number(box.dataset.done) > 0.3) || tapline.lastImport;
+    }, null, { polling: 20, timeout: 120000 });
+    if (await game.page.$("#tapline-import-progress")) await game.screenshot(screenshot);
   }
   await game.page.waitForFunction(() => tapline.lastImport, null, { polling: 100, timeout: 120000 });
   return game.page.evaluate(() => tapline.lastImport);
@@ -140,9 +141,10 @@ function fMeasure(found, reference, tolerance) {
 // A song of the game's own generated music, as a player's recording would be, or the music
 // file named by TAPLINE_IMPORT_MUSIC.
 function musicFile() {
-  const file = path.join(os.tmpdir(), `tapline-picked-${process.pid}${path.extname(process.env.TAPLINE_IMPORT_MUSIC || ".ogg")}`);
-  if (process.env.TAPLINE_IMPORT_MUSIC) {
-    fs.copyFileSync(process.env.TAPLINE_IMPORT_MUSIC, file);
+  const chosen = process.env.TAPLINE_IMPORT_MUSIC;
+  const file = path.join(os.tmpdir(), `tapline-picked-${process.pid}${chosen ? path.extname(chosen) : ".ogg"}`);
+  if (chosen) {
+    fs.copyFileSync(chosen, file);
     return file;
   }
   const folder = path.join(desktop, "generated/Music");
