@@ -48,7 +48,10 @@ void SongListScroll::SetMySongScroll() {
     for (const auto& song : GameDataManager::Instance().songDataList)
         if (song->IsMySong() && !song->mySongRemoved) songs.push_back(song.get());
     const bool picker = engine().module<platform::FilePickerModule>().available();
+    const float padding = padding_bottom;
+    if (picker) padding_bottom += addSongsRoom;
     ShowTab(std::move(songs), nullptr, picker ? "Lobby_MySongs_Empty_Pick" : "Lobby_MySongs_Empty");
+    padding_bottom = padding;
     ShowAddSongsButton(picker);
     m_showsMySongs = true;
 }

@@ -21,8 +21,10 @@ public:
     platform::TemplateRef updateSoon = nullptr; // after the last song of the all-songs tab
     // A line over the list shown while a tab has no songs, telling the player how to fill it.
     platform::Handle<platform::Text> emptyHint;
-    // Shown on the My songs tab where the device has a file picker: opens it.
+    // Shown on the My songs tab where the device has a file picker: opens it. It floats over
+    // the list's end, which leaves `addSongsRoom` more below its last row for it.
     platform::Handle<platform::Button> addSongsButton;
+    float addSongsRoom = 0;
 
     // Bound to both tabs' value changes; only the tab that turned on acts.
     void SongTapChange(platform::Toggle& toggle);

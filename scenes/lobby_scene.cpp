@@ -260,6 +260,7 @@ SongListScroll& BuildSongList(Engine& engine, Object& panel) {
         kit::Button(view, "ButtonAddSongs", {1, 0}, {-150, 70}, {260, 90}, "Lobby_MySongs_Add");
     add.on_click.add(kit::Call(list, &SongListScroll::PickSongs));
     list.addSongsButton = &add;
+    list.addSongsRoom = 110;
     add.object().set_active(false);
     return list;
 }

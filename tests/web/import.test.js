@@ -64,6 +64,7 @@ async function pick(choice, files, { screenshot } = {}) {
   await steps(5);
   await game.tapElement(add);
   await game.page.waitForSelector("#tapline-pick");
+  if (screenshot) await game.screenshot("import-choose");
   const chooser = game.page.waitForEvent("filechooser");
   await game.page.getByRole("button", { name: choice, exact: true }).click();
   await game.page.evaluate(() => { tapline.lastImport = null; });
