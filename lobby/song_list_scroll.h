@@ -25,15 +25,18 @@ public:
     // the list's end, which leaves `addSongsRoom` more below its last row for it.
     platform::Handle<platform::Button> addSongsButton;
     float addSongsRoom = 0;
+    platform::Handle<platform::Toggle> tabMySongs;
 
     // Bound to both tabs' value changes; only the tab that turned on acts.
     void SongTapChange(platform::Toggle& toggle);
     void SetAllSongScroll();
     void SetFavoriteSongScroll();
     void SetMySongScroll();
-    bool ShowsMySongs() const { return m_showsMySongs; }
     // The device's file picker, for songs to import (see addSongsButton).
     void PickSongs();
+    // The My songs tab, turned on, with the song `id` in the middle of the list (a song just
+    // imported).
+    void ShowMySong(int id);
     // The row now showing data index `id`, or none when it lies outside the recycled window.
     LobbySongButton* GetLobbySongButtonById(int id) const;
     // Shows `songs` as the tab's list; when there are none, the empty hint says `emptyHintKey`.
@@ -48,5 +51,4 @@ protected:
 
 private:
     void ShowAddSongsButton(bool shown);
-    bool m_showsMySongs = false;
 };

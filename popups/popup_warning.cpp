@@ -80,17 +80,17 @@ const char* SaveProblemReasonKey(platform::SaveProblem problem) {
     }
 }
 
-PopupWarning* OpenWarningWithText(WarningMessageType warningType, const std::string& reason) {
-    auto* warning = dynamic_cast<PopupWarning*>(
-        PopupManager::Instance().Open(PopupType::PopupWarning, nullptr));
-    if (warning) warning->SetDataWithText(warningType, reason);
-    return warning;
-}
-
 PopupWarning* OpenWarning(WarningMessageType warningType, const std::string& reasonKey) {
     auto* warning = dynamic_cast<PopupWarning*>(
         PopupManager::Instance().Open(PopupType::PopupWarning, nullptr));
     if (warning) warning->SetData(warningType, reasonKey);
+    return warning;
+}
+
+PopupWarning* OpenWarningWithText(WarningMessageType warningType, const std::string& reason) {
+    auto* warning = dynamic_cast<PopupWarning*>(
+        PopupManager::Instance().Open(PopupType::PopupWarning, nullptr));
+    if (warning) warning->SetDataWithText(warningType, reason);
     return warning;
 }
 

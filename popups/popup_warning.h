@@ -23,7 +23,8 @@ enum class WarningMessageType : std::int32_t {
     Data_Folder_In_Use = 6,
     // Music arrived but could not be written to the device; the text gives the reason.
     Fail_Store_Music = 7,
-    // A song the player picked could not be imported; the text gives the importer's reason.
+    // A song from outside (a dropped folder or file) could not be imported; the text gives the
+    // importer's reason (see SetDataWithText).
     Fail_Import_Song = 8,
 };
 
@@ -43,7 +44,7 @@ public:
     void SetData(WarningMessageType warningType);
     // A message with a "{0}" in its text, filled with the text of `reasonKey`.
     void SetData(WarningMessageType warningType, const std::string& reasonKey);
-    // The same with a reason that is no text key: a message from outside the game's texts.
+    // The same, filled with `reason` itself (a message from outside the texts, as it is).
     void SetDataWithText(WarningMessageType warningType, const std::string& reason);
     // Not_Enough_Jewel with the jewels still missing, and the way to the shop.
     void SetNotEnoughJewel(int missing);

@@ -1,23 +1,28 @@
 #include "scenes/my_songs_import.h"
 
-#include "app/scene_control_manager.h"
-#include "lobby/song_list_scroll.h"
-#include "popups/popup_warning.h"
-#include "songs/game_data_manager.h"
+#include "lobby/my_song_import.h"
+#include "platform/resources.h"
+#include "songs/imported_song.h"
 
-void MySongsImported(platform::Engine& engine, const std::vector<std::string>& problems) {
-    GameDataManager::Instance().AddMySongs(engine.config().data_folder);
-    // Only the lobby shows the list and is a place to be told; a game is never interrupted.
-    if (SceneControlManager::Instance().currentSceneType != SceneType::Lobby ||
-        engine.scene_change_pending())
-        return;
-    if (platform::Object* list = engine.find_object("Canvas/Lobby/SongList"))
-        if (auto* scroll = list->get_component<SongListScroll>(); scroll && scroll->ShowsMySongs())
-            scroll->SetMySongScroll();
-    if (problems.empty()) return;
-    std::string text;
-    for (std::size_t i = 0; i < problems.size() && i < 3; ++i)
-        text += "\n" + problems[i];
-    if (problems.size() > 3) text += "\n(+" + std::to_string(problems.size() - 3) + ")";
-    OpenWarningWithText(WarningMessageType::Fail_Import_Song, text);
+void MySongsImported(platform::Engine& engine, const std::vector<std::string>& songIds,
+                     const std::vector<std::string>& problems) {
+    if (!MySongImport::HasInstance()) return;
+    MySongImport& import = MySongImport::Instance();
+    namespace files = tapline::imported_song_files;
+    for (const std::string& id : songIds) {
+        if (!tapline::is_imported_song_id(id)) continue;
+        const auto file = engine.config().data_folder / files::Folder / id / files::Info;
+        auto text = platform::read_file(file);
+        auto json = text ? platform::parse_json(*text, file.string())
+                         : platform::Result<nlohmann::ordered_json>(text.error());
+        auto info = json ? platform::from_record_json<tapline::ImportedSongInfo>(*json, id)
+                         : platform::Result<tapline::ImportedSongInfo>(json.error());
+        if (!info) {
+            import.OnImportFinished({file, info.error()});
+            continue;
+        }
+        import.OnImportFinished({file, ImportedMySong { std::move(*info), false }});
+    }
+    for (const std::string& problem : problems)
+        import.OnImportFinished({{}, platform::Error { problem }});
 }

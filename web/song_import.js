@@ -194,8 +194,8 @@
     removeTree(old);
   }
 
-  function tellGame(problems) {
-    var text = JSON.stringify({ problems: problems });
+  function tellGame(songs, problems) {
+    var text = JSON.stringify({ songs: songs, problems: problems });
     var size = lengthBytesUTF8(text) + 1;
     var arg = _malloc(size);
     stringToUTF8(text, arg, size);
@@ -237,9 +237,11 @@
     }).then(function (answer) {
       progress.show(words.storing, 0.97);
       var problems = answer.problems.slice();
+      var stored = [];
       answer.stored.forEach(function (song) {
         try {
           store(song);
+          stored.push(song.id);
         } catch (error) {
           problems.push("The song " + song.id + " could not be stored: " + error);
         }
@@ -247,12 +249,12 @@
       // For tools and tests: what was imported, and how long the reading and the whole took.
       tapline.lastImport = { songs: answer.songs, problems: problems, decodeSeconds: decodeSeconds,
                              seconds: (performance.now() - started) / 1000 };
-      tellGame(problems);
+      tellGame(stored, problems);
       tapline.storeNow();
     }).catch(function (error) {
       var problems = ["The picked files could not be read: " + error];
       tapline.lastImport = { songs: [], problems: problems };
-      tellGame(problems);
+      tellGame([], problems);
     }).then(function () {
       progress.hide();
       busy = false;

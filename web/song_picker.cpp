@@ -26,14 +26,17 @@ void install_song_picker(platform::Engine& engine) {
     engine.module<platform::FilePickerModule>().set_opener([] { tapline_open_song_picker(); });
 }
 
-// The page stored what it imported under /data/songs/; `text` is
-// {"problems": ["one line for each path that failed", ...]}.
+// The page stored what it imported under /data/songs/; `text` is {"songs": ["ID", ...],
+// "problems": ["one line for each path that failed", ...]}.
 extern "C" EMSCRIPTEN_KEEPALIVE void tapline_hook_songs_imported(const char* text) {
     if (!g_engine) return;
-    std::vector<std::string> problems;
     const auto json = nlohmann::json::parse(text ? text : "", nullptr, false);
-    if (json.is_object() && json.contains("problems") && json["problems"].is_array())
-        for (const auto& line : json["problems"])
-            if (line.is_string()) problems.push_back(line.get<std::string>());
-    MySongsImported(*g_engine, problems);
+    auto strings = [&](const char* key) {
+        std::vector<std::string> out;
+        if (json.is_object() && json.contains(key) && json[key].is_array())
+            for (const auto& item : json[key])
+                if (item.is_string()) out.push_back(item.get<std::string>());
+        return out;
+    };
+    MySongsImported(*g_engine, strings("songs"), strings("problems"));
 }
