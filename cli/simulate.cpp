@@ -87,6 +87,15 @@ Result<SimulationSetup> ReadSimulationSetup(const std::vector<std::string>& args
             auto v = value();
             if (!v) return v.error();
             (arg == "--chart" ? chartFile : arg == "--replay" ? replayFile : trackText) = *v;
+        } else if (arg == "--scroll-speed" || arg == "--rate") {
+            auto v = value();
+            if (!v) return v.error();
+            double number = 0;
+            auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), number);
+            if (ec != std::errc() || end != v->data() + v->size() || !(number >= 0.5) ||
+                !(number <= 2.0))
+                return Error{arg + " takes a number from 0.5 to 2, not \"" + *v + "\""};
+            (arg == "--rate" ? setup.rate : setup.scrollSpeed) = number;
         } else if (arg == "--autoplay") {
             setup.autoplay = true;
         } else if (arg == "--cleared-before") {
@@ -158,7 +167,18 @@ Result<ordered_json> Simulate(const SimulationSetup& setup, const CommonOptions&
     SongData song(row);
     song.trackData = setup.chart;
     if (auto stored = GameManager::SetSongData(&song); !stored) return stored.error();
+    if (setup.replayFile && setup.replayFile->header.practice)
+        GameManager::SetPractice(setup.replayFile->header.practice);
+    if (setup.rate) {
+        PracticeSetup practice;
+        practice.rate = *setup.rate;
+        GameManager::SetPractice(practice);
+    }
     PreparePlayer(setup.clearedBefore);
+    if (setup.scrollSpeed) {
+        PlayerOptions& options = PlayerDataManager::Instance().userData.options;
+        options.scrollSpeed = options.easyScrollSpeed = static_cast<float>(*setup.scrollSpeed);
+    }
     SceneControlManager::Instance().LoadScene(SceneType::Game);
     for (int i = 0; i < kMaxSetUpFrames &&
                     !(engine.active_scene()->name() == "Game" && GameManager::Instance().awoken());
@@ -194,7 +214,9 @@ Result<ordered_json> Simulate(const SimulationSetup& setup, const CommonOptions&
     const tapline::SongNote& last =
         setup.chart.tracks[static_cast<std::size_t>(setup.track)].notes.back();
     GameManager& game = GameManager::Instance();
-    const double chartEnd = 0.5 + static_cast<double>(game.gameDelay) + last.time + last.duration;
+    const double rate = GameManager::GetPractice() ? GameManager::GetPractice()->rate : 1.0;
+    const double chartEnd =
+        0.5 + static_cast<double>(game.gameDelay) + (last.time + last.duration) / rate;
     const long long lastFrame =
         static_cast<long long>(std::ceil((chartEnd + kRunAfterChartEnd) * kFps));
     // Frame 0 is the next one run: the starter presses the button in it.

@@ -78,3 +78,8 @@ float Note::ClearAnimationLength() const {
     platform::Animator* animator = anim.get();
     return animator ? animator->current_state_length(0) : 0.0f;
 }
+
+void Note::FitScrollSpeed(float speed) {
+    platform::Vec3 scale = object().local_scale();
+    object().set_local_scale({scale.x, 1 / speed, scale.z});
+}

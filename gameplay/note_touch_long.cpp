@@ -36,6 +36,13 @@ void Note_TouchLong::OnNoteCreate() {
     ShowConsumed(0, 0);
 }
 
+void Note_TouchLong::FitScrollSpeed(float speed) {
+    if (BoardSprite* head = imageNote.get()) {
+        platform::Vec3 scale = head->object().local_scale();
+        head->object().set_local_scale({scale.x, 1 / speed, scale.z});
+    }
+}
+
 bool Note_TouchLong::CanControl() const {
     return GameBoardManager::Instance().CanJudgementNote(*this) || isTouching;
 }
