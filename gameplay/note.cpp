@@ -80,6 +80,5 @@ float Note::ClearAnimationLength() const {
 }
 
 void Note::FitScrollSpeed(float speed) {
-    platform::Vec3 scale = object().local_scale();
-    object().set_local_scale({scale.x, 1 / speed, scale.z});
+    object().set_local_scale({1, 1 / speed, 1});
 }

@@ -40,4 +40,5 @@ private:
     void ShowConsumed(float used, float headAt);
     float BodyHeight() const;
     float HeldHeight() const;
+    float scrollSpeed = 1;
 };
