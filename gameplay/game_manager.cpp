@@ -10,6 +10,7 @@
 #include "gameplay/replay/replay_module.h"
 #include "gameplay/screen/combo_panel.h"
 #include "gameplay/screen/difficulty_button.h"
+#include "gameplay/screen/hit_error_bar.h"
 #include "gameplay/screen/judgement_text.h"
 #include "gameplay/screen/life_bar.h"
 #include "gameplay/screen/score_panel.h"
@@ -133,6 +134,8 @@ Sequence GameManager::GameStartCoroutine(int trackIndex) {
                                  : options.scrollSpeed);
         board.SetBoard(practice ? PracticeTrack(*practice, *track) : *track);
     }
+    if (HitErrorBar* bar = hitErrorBar.get())
+        bar->object().set_active(PlayerDataManager::Instance().userData.options.hitErrorBar);
     // Stretched before the board moves: the work of a long section then costs no beat.
     PrepareSectionMusic();
     // Game time only runs while the game is not paused, so a pause holds the lead-in.
@@ -211,6 +214,12 @@ void GameManager::ApplyJugment(JudgementType type, std::optional<float> pressOff
     count = platform::saturating_add(count, 1);
     if (ComboPanel* panel = comboPanel.get()) panel->SetCombo(currentCombo);
     if (JudgementText* text = judgementText.get()) text->CreateJudgementText(type);
+    if (pressOffset) {
+        const PlayerOptions& options = PlayerDataManager::Instance().userData.options;
+        if (options.hitSound) SoundManager::Instance().PlaySFX("metronome");
+        if (HitErrorBar* bar = hitErrorBar.get(); bar && options.hitErrorBar)
+            bar->AddPress(*pressOffset);
+    }
     if (type == JudgementType::Miss)
         if (platform::Animator* danger = dangerusAnimation.get()) {
             danger->object().set_active(true);

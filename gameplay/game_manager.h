@@ -22,6 +22,7 @@
 #include "songs/song_data.h"
 
 class ComboPanel;
+class HitErrorBar;
 class DifficultyButton;
 class JudgementText;
 class LifeBar;
@@ -53,6 +54,7 @@ public:
     platform::Handle<ComboPanel> comboPanel;
     platform::Handle<ScorePanel> scorepanel;
     platform::Handle<LifeBar> lifeBar;
+    platform::Handle<HitErrorBar> hitErrorBar;
     platform::Handle<platform::Animator> dangerusAnimation;
     platform::Handle<platform::Camera> gameCamera;
     platform::Handle<platform::Camera> gameUICamera;

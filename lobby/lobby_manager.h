@@ -37,6 +37,7 @@ public:
     void StartFirstTutorial();
     void GoToTutorialSync();
     void GoToSyncRhythm();
+    void OpenOptions();
 
 protected:
     void start() override;

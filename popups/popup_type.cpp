@@ -3,7 +3,7 @@
 #include <array>
 
 namespace {
-constexpr std::array<std::string_view, 14> kNames = {"PopupNone",
+constexpr std::array<std::string_view, 16> kNames = {"PopupNone",
                                                      "PopupTest",
                                                      "PopupGameMenu",
                                                      "PopupLobbyMenu",
@@ -16,7 +16,9 @@ constexpr std::array<std::string_view, 14> kNames = {"PopupNone",
                                                      "PopupShop",
                                                      "PopupRateUs",
                                                      "PopupUnlockSong",
-                                                     "PopupRemoveSong"};
+                                                     "PopupRemoveSong",
+                                                     "PopupOptions",
+                                                     "PopupPractice"};
 }
 
 std::string PopupTypeName(PopupType type) {

@@ -22,6 +22,8 @@ enum class PopupType : std::int32_t {
     // Asks before a song is bought with jewels.
     PopupUnlockSong = 12,
     PopupRemoveSong = 13,
+    PopupOptions = 14,
+    PopupPractice = 15,
 };
 
 std::string PopupTypeName(PopupType type);

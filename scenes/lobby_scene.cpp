@@ -2,6 +2,7 @@
 // button, on a panel kept clear of the banner; and the song-row and "more songs soon" templates.
 //
 // Clickable paths (while shown): Canvas/Lobby/ButtonFreeJewel, Canvas/Lobby/ButtonCalibration,
+// Canvas/Lobby/ButtonOptions,
 // Canvas/Lobby/Tabs/TabAll, Canvas/Lobby/Tabs/TabFavorite, and for a row on screen
 // Canvas/Lobby/SongList/Content/Song_ID/{ButtonPlay,LockUI,LPPanel,ToggleFavorite,ButtonRemove}.
 
@@ -175,6 +176,12 @@ void BuildSongRow(Object& root) {
     remove.on_click.add(kit::Call(row, &LobbySongButton::OnClickRemoveButton));
     row.buttonRemove = &remove.object();
 
+    platform::Button& practice =
+        kit::Button(root, "ButtonPractice", {1, 0}, {-200, 34}, {120, 48}, "Lobby_Practice");
+    practice.object().find("Text")->get_component<platform::Text>()->set_font_size(24);
+    practice.on_click.add(kit::Call(row, &LobbySongButton::OnClickPracticeButton));
+    row.buttonPractice = &practice.object();
+
     platform::Button& play =
         kit::Button(root, "ButtonPlay", {1, 0.5f}, {-80, -10}, {130, 110}, "Lobby_Play");
     play.on_click.add(kit::Call(row, &LobbySongButton::OnClickPlayButton));
@@ -319,4 +326,6 @@ void BuildLobbyScene(Engine& engine) {
 
     kit::Button(panel, "ButtonCalibration", {0.5f, 0}, {0, 110}, {320, 90}, "Lobby_Calibration")
         .on_click.add(kit::Call(manager, &LobbyManager::GoToSyncRhythm));
+    kit::Button(panel, "ButtonOptions", {1, 0}, {-100, 110}, {160, 90}, "Lobby_Options")
+        .on_click.add(kit::Call(manager, &LobbyManager::OpenOptions));
 }
