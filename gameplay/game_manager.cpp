@@ -200,7 +200,6 @@ Sequence GameManager::PracticeLoopCoroutine() {
     }
     while (isPauseGame)
         co_await NextFrame();
-    isClearGame = false;
     PlaySectionMusic();
 }
 
@@ -340,11 +339,12 @@ void GameManager::on_application_background() {
 
 void GameManager::ClearGame() {
     if (currentLife <= 0) return;
-    isClearGame = true;
+    // The loop puts the board back at once, so the section's end is not met again.
     if (practice && practice->loop && CurrentTrack()) {
         start_sequence(PracticeLoopCoroutine());
         return;
     }
+    isClearGame = true;
     isPlayingGame = false;
     start_sequence(ClearCoroutine());
 }

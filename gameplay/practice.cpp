@@ -29,8 +29,9 @@ tapline::SongNoteTrack PracticeTrack(const PracticeSetup& setup,
 }
 
 double SnapPracticeRate(double rate) {
-    double steps = std::round(rate / kPracticeRateStep);
-    return std::clamp(steps * kPracticeRateStep, kMinPracticeRate, kMaxPracticeRate);
+    // Twentieths divided, not multiplied: 19 / 20 is the double nearest 0.95.
+    const double steps = std::round(rate / kPracticeRateStep);
+    return std::clamp(steps / 20.0, kMinPracticeRate, kMaxPracticeRate);
 }
 
 double NextRampRate(double rate) {

@@ -177,7 +177,7 @@ void BuildSongRow(Object& root) {
     row.buttonRemove = &remove.object();
 
     platform::Button& practice =
-        kit::Button(root, "ButtonPractice", {1, 0}, {-200, 34}, {120, 48}, "Lobby_Practice");
+        kit::Button(root, "ButtonPractice", {0, 0}, {330, 36}, {120, 46}, "Lobby_Practice");
     practice.object().find("Text")->get_component<platform::Text>()->set_font_size(24);
     practice.on_click.add(kit::Call(row, &LobbySongButton::OnClickPracticeButton));
     row.buttonPractice = &practice.object();

@@ -122,6 +122,7 @@ void BuildOptions(Object& root) {
 platform::Slider& Scrubber(Object& parent, const std::string& name, float anchorY,
                            platform::Color color) {
     Object& track = kit::Element(parent, name, {0.5f, anchorY}, {0, 0}, {560, 40});
+    kit::AddImage(track, {0.2f, 0.2f, 0.3f, 1}, "life_back");
     auto& slider = track.add_component<platform::Slider>();
     Object& area = kit::FullScreen(track, "HandleArea");
     Object& handle = kit::Element(area, "Handle", {0, 0.5f}, {0, 0}, {14, 44});
