@@ -297,8 +297,8 @@ PlayerOptions read_options(const Json& value, const std::string& where,
 } // namespace
 
 std::string KeyBindingProblem(const PlayerOptions& options) {
-    if (options.tapKeys.empty() || options.tapKeys.size() > 4)
-        return "one to four tap keys are needed, not " + std::to_string(options.tapKeys.size());
+    if (options.tapKeys.empty() || options.tapKeys.size() > 3)
+        return "one to three tap keys are needed, not " + std::to_string(options.tapKeys.size());
     std::vector<std::string> all = options.tapKeys;
     all.insert(all.end(), {options.slideLeftKey, options.slideRightKey, options.spreadKey});
     for (std::size_t i = 0; i < all.size(); ++i) {
@@ -312,8 +312,7 @@ std::string KeyBindingProblem(const PlayerOptions& options) {
 bool IsBindableKey(std::string_view name) {
     if (name.size() == 1)
         return (name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9');
-    for (std::string_view key : {"Space", "Left", "Right", "Up", "Down", "Enter", "Tab", "Shift",
-                                 "Comma", "Period", "Slash", "Semicolon"})
+    for (std::string_view key : {"Space", "Left", "Right", "Up", "Down", "Return", "Tab"})
         if (name == key) return true;
     return false;
 }

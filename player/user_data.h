@@ -80,10 +80,10 @@ private:
     std::vector<::SongUserData> songUserData;
 };
 
-// Empty when the bindings are usable: one to four tap keys, every key one the desktop can bind
+// Empty when the bindings are usable: one to three tap keys, every key one the desktop can bind
 // and none bound twice; otherwise the problem, for the player.
 std::string KeyBindingProblem(const PlayerOptions& options);
-// Letters, digits, the arrows and a few named keys; Escape and Backspace stay the back key.
+// Letters, digits, the arrows, Space, Return and Tab; Escape and Backspace stay the back key.
 bool IsBindableKey(std::string_view name);
 
 // The record as the store writes it.

@@ -85,6 +85,7 @@ std::string PopupOptions::TryKeys(const PlayerOptions& keys) {
         options.slideRightKey = keys.slideRightKey;
         options.spreadKey = keys.spreadKey;
         SetText(textKeyMessage, "");
+        PlayerDataManager::Instance().ApplyKeyBindings();
     } else {
         SetText(textKeyMessage,
                 LocalizingStringManager::Instance().GetLangValue("Options_Keys_Refused") + ": " +
@@ -96,7 +97,7 @@ std::string PopupOptions::TryKeys(const PlayerOptions& keys) {
 
 void PopupOptions::NextTapKeys() {
     static const std::vector<std::vector<std::string>> sets = {
-        {"Space", "F", "J"}, {"D", "F", "J", "K"}, {"A", "S", "K", "L"}};
+        {"Space", "F", "J"}, {"Space", "D", "K"}, {"Space", "S", "L"}};
     PlayerOptions keys = Options();
     auto at = std::find(sets.begin(), sets.end(), keys.tapKeys);
     keys.tapKeys = at == sets.end() || at + 1 == sets.end() ? sets.front() : *(at + 1);

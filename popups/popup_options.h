@@ -40,8 +40,8 @@ public:
     void EasyScrollSpeedUp() { StepSpeed(Options().easyScrollSpeed, 1); }
     void ToggleHitSound();
     void ToggleHitErrorBar();
-    // The tap keys in turn: Space F J, D F J K, A S K L; a set that takes a slide or spread key
-    // is refused with a message.
+    // The tap keys in turn: Space F J, Space D K, Space S L; a set that takes a slide or spread
+    // key is refused with a message.
     void NextTapKeys();
     // The slide and spread keys in turn: the arrows, or Z X C.
     void NextSlideKeys();

@@ -74,7 +74,7 @@ void WindowFrames::pump_events() {
 }
 
 void WindowFrames::handle_event(const SDL_Event& event) {
-    switch (translate_event(event, m_window, m_input)) {
+    switch (translate_event(event, m_window, m_input, m_device.play_keys())) {
     case WindowAction::Close:
         if (!m_close_requested) m_engine.queue_application_event(ApplicationEvent::Quit);
         m_close_requested = true;

@@ -84,29 +84,6 @@ const Game kGames[] = {
          "PopupGameOver/ButtonResult\n"
          "until popup PopupGameResult 100\n",
      2},
-    // Practice from a song row: the first half at 0.8x, looped with the ramp, then left from
-    // the pause menu; and a whole song at 1.25x to its result.
-    {"practice",
-     kWarmUp + "click Canvas/Lobby/SongList/Content/Song_1/ButtonPractice\nframes 30\n" + "click " +
-         kPopups + "PopupPractice/SliderTo\n" + "click " + kPopups +
-         "PopupPractice/Rate/ButtonDown\n" + "click " + kPopups +
-         "PopupPractice/Rate/ButtonDown\n" + "click " + kPopups +
-         "PopupPractice/Rate/ButtonDown\n" + "click " + kPopups +
-         "PopupPractice/Rate/ButtonDown\n" + "click " + kPopups +
-         "PopupPractice/Ramp/ButtonValue\n" + "click " + kPopups +
-         "PopupPractice/ButtonStart\nuntil scene Game 3000\nframes 20\n"
-         "click DifficultyButtons/DifficultyButton\nautoplay on\nseconds 100\ntap\n"
-         "back\nframes 30\nclick " +
-         kPopups + "PopupGameMenu/ButtonLobby\nuntil scene Lobby 3000\n" +
-         "click Canvas/Lobby/SongList/Content/Song_0/ButtonPractice\nframes 30\n" + "click " +
-         kPopups + "PopupPractice/Rate/ButtonUp\n" + "click " + kPopups +
-         "PopupPractice/Rate/ButtonUp\n" + "click " + kPopups + "PopupPractice/Rate/ButtonUp\n" +
-         "click " + kPopups + "PopupPractice/Rate/ButtonUp\n" + "click " + kPopups +
-         "PopupPractice/Rate/ButtonUp\n" + "click " + kPopups +
-         "PopupPractice/ButtonStart\nuntil scene Game 3000\nframes 20\n"
-         "click DifficultyButtons/DifficultyButton\nautoplay on\n"
-         "until popup PopupGameResult 20000\n",
-     3},
     // Left for the lobby from the pause menu, and a game cut by quitting.
     {"left and quit",
      kWarmUp + "play 2 0\nseconds 9\ntap\nback\nframes 30\nclick " + kPopups +
@@ -133,6 +110,29 @@ const Game kGames[] = {
          "PopupGameOver/ButtonResult\n"
          "until popup PopupGameResult 100\n",
      2},
+    // Practice from a song row: the first half at 0.8x, looped with the ramp, then left from
+    // the pause menu; and a whole song at 1.25x to its result.
+    {"practice",
+     kWarmUp + "click Canvas/Lobby/SongList/Content/Song_1/ButtonPractice\nframes 30\n" + "click " +
+         kPopups + "PopupPractice/SliderTo\n" + "click " + kPopups +
+         "PopupPractice/Rate/ButtonDown\n" + "click " + kPopups +
+         "PopupPractice/Rate/ButtonDown\n" + "click " + kPopups +
+         "PopupPractice/Rate/ButtonDown\n" + "click " + kPopups +
+         "PopupPractice/Rate/ButtonDown\n" + "click " + kPopups +
+         "PopupPractice/Ramp/ButtonValue\n" + "click " + kPopups +
+         "PopupPractice/ButtonStart\nuntil scene Game 3000\nframes 20\n"
+         "click DifficultyButtons/DifficultyButton\nautoplay on\nseconds 100\ntap\n"
+         "back\nframes 30\nclick " +
+         kPopups + "PopupGameMenu/ButtonLobby\nuntil scene Lobby 3000\n" +
+         "click Canvas/Lobby/SongList/Content/Song_0/ButtonPractice\nframes 30\n" + "click " +
+         kPopups + "PopupPractice/Rate/ButtonUp\n" + "click " + kPopups +
+         "PopupPractice/Rate/ButtonUp\n" + "click " + kPopups + "PopupPractice/Rate/ButtonUp\n" +
+         "click " + kPopups + "PopupPractice/Rate/ButtonUp\n" + "click " + kPopups +
+         "PopupPractice/Rate/ButtonUp\n" + "click " + kPopups +
+         "PopupPractice/ButtonStart\nuntil scene Game 3000\nframes 20\n"
+         "click DifficultyButtons/DifficultyButton\nautoplay on\n"
+         "until popup PopupGameResult 20000\n",
+     3},
 };
 
 // The application with the script driver's game commands; only one at a time, since the
