@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 #include "app/object_generator.h"
 #include "audio/sound_manager.h"
@@ -14,6 +15,7 @@
 #include "gameplay/screen/judgement_text.h"
 #include "gameplay/screen/life_bar.h"
 #include "gameplay/screen/score_panel.h"
+#include "localisation/localizing_string_manager.h"
 #include "platform/audio/time_stretch.h"
 #include "platform/math.h"
 #include "player/player_data_manager.h"
@@ -132,12 +134,19 @@ Sequence GameManager::GameStartCoroutine(int trackIndex) {
         board.SetScrollSpeed(GetCurrentSongDifficulty() == Difficulty::Easy
                                  ? options.easyScrollSpeed
                                  : options.scrollSpeed);
+        // A section without notes on this track (another track's part) has no end: the whole
+        // track is practised instead.
+        if (practice && !PracticeProblem(*practice, *track).empty()) {
+            practice->from = 0;
+            practice->to.reset();
+        }
         board.SetBoard(practice ? PracticeTrack(*practice, *track) : *track);
     }
     if (HitErrorBar* bar = hitErrorBar.get())
         bar->object().set_active(PlayerDataManager::Instance().userData.options.hitErrorBar);
     // Stretched before the board moves: the work of a long section then costs no beat.
     PrepareSectionMusic();
+    ShowPracticeLabel();
     // Game time only runs while the game is not paused, so a pause holds the lead-in.
     float waited = 0;
     do {
@@ -177,6 +186,19 @@ void GameManager::PrepareSectionMusic() {
     sectionMusic = *stretched;
 }
 
+void GameManager::ShowPracticeLabel() {
+    platform::Text* label = practiceLabel.get();
+    if (!label) return;
+    label->object().set_active(practice.has_value());
+    if (!practice) return;
+    char rate[16];
+    std::snprintf(rate, sizeof rate, "%.2fx", practice->rate);
+    std::string text =
+        LocalizingStringManager::Instance().GetLangValue("Practice_Title") + " " + rate;
+    if (practice->loop) text += " · " + std::to_string(practicePasses + 1);
+    label->set_text(text);
+}
+
 void GameManager::PlaySectionMusic() {
     if (sectionMusic) SoundManager::Instance().PlayMusic(sectionMusic, false);
 }
@@ -192,6 +214,7 @@ Sequence GameManager::PracticeLoopCoroutine() {
     GameBoardManager& board = GameBoardManager::Instance();
     board.RestartBoard(PracticeTrack(*practice, *CurrentTrack()), kLoopLeadIn);
     PrepareSectionMusic();
+    ShowPracticeLabel();
     float waited = 0;
     float total = kLoopLeadIn - PlayerDataManager::Instance().GetSoundDelay();
     while (waited < total) {

@@ -16,6 +16,7 @@
 #include "platform/motion/particle_effect.h"
 #include "platform/scene.h"
 #include "platform/sequence.h"
+#include "platform/ui/graphics.h"
 #include "player/game_rank.h"
 #include "player/user_data.h"
 #include "songs/chart.h"
@@ -55,6 +56,7 @@ public:
     platform::Handle<ScorePanel> scorepanel;
     platform::Handle<LifeBar> lifeBar;
     platform::Handle<HitErrorBar> hitErrorBar;
+    platform::Handle<platform::Text> practiceLabel;
     platform::Handle<platform::Animator> dangerusAnimation;
     platform::Handle<platform::Camera> gameCamera;
     platform::Handle<platform::Camera> gameUICamera;
@@ -122,6 +124,7 @@ private:
     // The loop starts the section again, at the ramp's next rate after a pass without a miss.
     platform::Sequence PracticeLoopCoroutine();
     void PrepareSectionMusic();
+    void ShowPracticeLabel();
     void PlaySectionMusic();
     std::shared_ptr<const platform::AudioClip> sectionMusic;
     int missesAtPassStart = 0;

@@ -173,6 +173,13 @@ void BuildHitErrorBar(Object& canvas) {
     strip.set_active(false);
 }
 
+// In practice, the rate and the passes of the loop, where the score would be read.
+void BuildPracticeLabel(Object& canvas) {
+    Object& label = kit::Element(canvas, "PracticeLabel", {0.5f, 1}, {0, -185}, {560, 40});
+    kit::AddText(label, "", 26).set_color({0.6f, 0.9f, 1, 1});
+    label.set_active(false);
+}
+
 void BuildJudgementLabels(Object& canvas) {
     Object& holder =
         kit::Element(canvas, "JudgementText", {0.5f, kHudHeight}, {kBesideLane, 0}, kHudSize);
@@ -299,6 +306,7 @@ void BuildGameScreen(platform::Engine& engine, Object& canvas) {
     BuildCombo(canvas);
     BuildJudgementLabels(canvas);
     BuildHitErrorBar(canvas);
+    BuildPracticeLabel(canvas);
     BuildMenuButton(engine, canvas);
 }
 
@@ -307,6 +315,8 @@ void ConnectGameScreen(Object& canvas, GameManager& game) {
     if (Object* o = canvas.find("ComboPanel")) game.comboPanel = o->get_component<ComboPanel>();
     if (Object* o = canvas.find("ScorePanel")) game.scorepanel = o->get_component<ScorePanel>();
     if (Object* o = canvas.find("LifeBar")) game.lifeBar = o->get_component<LifeBar>();
+    if (Object* o = canvas.find("PracticeLabel"))
+        game.practiceLabel = o->get_component<platform::Text>();
     if (Object* o = canvas.find("HitErrorBar")) game.hitErrorBar = o->get_component<HitErrorBar>();
     if (Object* o = canvas.find("JudgementText"))
         game.judgementText = o->get_component<JudgementText>();

@@ -177,8 +177,8 @@ void BuildSongRow(Object& root) {
     row.buttonRemove = &remove.object();
 
     platform::Button& practice =
-        kit::Button(root, "ButtonPractice", {0, 0}, {330, 36}, {120, 46}, "Lobby_Practice");
-    practice.object().find("Text")->get_component<platform::Text>()->set_font_size(24);
+        kit::Button(root, "ButtonPractice", {0, 0}, {352, 36}, {100, 44}, "Lobby_Practice");
+    practice.object().find("Text")->get_component<platform::Text>()->set_font_size(22);
     practice.on_click.add(kit::Call(row, &LobbySongButton::OnClickPracticeButton));
     row.buttonPractice = &practice.object();
 
