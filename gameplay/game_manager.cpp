@@ -228,6 +228,7 @@ Sequence GameManager::PracticeLoopCoroutine() {
 
 void GameManager::ApplyJugment(JudgementType type, std::optional<float> pressOffset) {
     engine().trace("judgement", judgementTraces[static_cast<std::size_t>(type)]);
+    engine().input_answered();
     playLog.Add(engine().time().frame_count(), type, pressOffset);
     AddScore(type);
     SetLife(type);

@@ -8,7 +8,7 @@
 #include <array>
 #include <string>
 
-#include "platform/desktop/input_mapping.h"
+#include "platform/display/input_mapping.h"
 
 namespace platform {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/desktop/logical_screen.h"
+#include "platform/display/logical_screen.h"
 
 namespace {
 platform::WebRunner* g_runner = nullptr; // the page's events reach the one runner

@@ -29,7 +29,7 @@ SimulationSetup SongSetup(int track) {
 }
 
 ordered_json Play(const SimulationSetup& setup) {
-    auto out = Simulate(setup, CommonOptions{});
+    auto out = Simulate(setup, GameOptions{});
     EXPECT_TRUE(out) << (out ? "" : out.error().message);
     return out ? *out : ordered_json();
 }
@@ -105,9 +105,16 @@ TEST(SimulateOptions, PracticeHasNoFail) {
 TEST(SimulateOptions, BadValuesAreRefused) {
     for (const char* value : {"0.4", "2.1", "fast", "1x", "nan"})
         for (const char* option : {"--scroll-speed", "--rate"}) {
-            auto setup = ReadSimulationSetup(
-                {"--chart", kFirstSong.string(), "--track", "0", "--autoplay", option, value});
-            ASSERT_FALSE(setup) << option << " " << value;
-            EXPECT_NE(setup.error().message.find(option), std::string::npos);
+            auto parsed = ParseGameOptions("simulate", {"--chart", kFirstSong.string(), "--track",
+                                                        "0", "--autoplay", option, value});
+            ASSERT_FALSE(parsed) << option << " " << value;
+            EXPECT_NE(parsed.error().message.find(option), std::string::npos);
         }
+    auto parsed = ParseGameOptions("simulate", {"--chart", kFirstSong.string(), "--track", "0",
+                                                "--autoplay", "--rate", "0.75"});
+    ASSERT_TRUE(parsed) << parsed.error().message;
+    auto setup = ReadSimulationSetup(*parsed);
+    ASSERT_TRUE(setup) << setup.error().message;
+    EXPECT_EQ(setup->rate, 0.75);
+    EXPECT_FALSE(setup->scrollSpeed);
 }
