@@ -13,7 +13,22 @@ void SoundManager::awake() {
     ObjectGenerator::Instance().GenerateObject(MusicListPrefab, &object());
 }
 
+void SoundManager::SetVolumes(int musicPercent, int effectPercent) {
+    m_musicPercent = musicPercent;
+    m_effectPercent = effectPercent;
+    if (AudioSource* music = AS_Music.get())
+        music->set_volume(static_cast<float>(musicPercent) / 100.0f);
+    if (AudioSource* sfx = AS_SFX.get())
+        sfx->set_volume(static_cast<float>(effectPercent) / 100.0f);
+}
+
 void SoundManager::update() {
+    // The record's volumes as they are: a change on the options screen is heard at once.
+    if (PlayerDataManager::HasInstance()) {
+        const PlayerOptions& options = PlayerDataManager::Instance().userData.options;
+        if (options.musicVolume != m_musicPercent || options.effectVolume != m_effectPercent)
+            SetVolumes(options.musicVolume, options.effectVolume);
+    }
     if (m_latencyOffered || !PlayerDataManager::HasInstance()) return;
     const std::optional<double> latency = engine().module<platform::AudioMixer>().output_latency();
     if (!latency) return;

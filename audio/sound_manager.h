@@ -27,6 +27,8 @@ public:
     AudioClipRef GetMusicClip(const std::string& musicKey);
     void PlaySFX(const std::string& key);
     void PlaySFX(AudioClipRef clip);
+    // The options' volumes, in percent, from now on.
+    void SetVolumes(int musicPercent, int effectPercent);
 
 protected:
     void awake() override;
@@ -36,4 +38,6 @@ protected:
 private:
     void TraceMusic(const char* op, bool loop) const;
     bool m_latencyOffered = false;
+    int m_musicPercent = 100;
+    int m_effectPercent = 100;
 };

@@ -1,8 +1,9 @@
 // Audio: decoding a three-minute stereo Ogg Vorbis file (the longest song music) whole and as a
 // stream, one device pull through the mixer with one and with many voices, and the audio
-// device's callback as a game drives it, with its heap allocations.
+// device's callback as a game drives it, with its heap allocations; and a practice section's
+// time stretch.
 //
-//   tapline_bench --benchmark_filter='Audio|Decode|Mix'
+//   tapline_bench --benchmark_filter='Audio|Decode|Mix|Stretch'
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/audio/ogg_decoder.h"
 #include "platform/audio/stb_vorbis_stream.h"
+#include "platform/audio/time_stretch.h"
 #include "platform/headless/headless_device.h"
 #include "tools/synth/ogg_writer.h"
 #include "tools/synth/voice.h"
@@ -123,6 +125,28 @@ void DecodeStreamed(benchmark::State& state) {
     state.counters["x_realtime"] = benchmark::Counter(
         kSongSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
+
+// A practice rate change takes effect when the section's music is stretched again: a 20 s
+// section (arg 0) and the whole song (arg 1) from the encoded song, at the rate in tenths.
+void BM_StretchPracticeSection(benchmark::State& state) {
+    auto loaded = platform::load_ogg_file(song_file(), "song");
+    if (!loaded) {
+        state.SkipWithError(loaded.error().message.c_str());
+        return;
+    }
+    const double tempo = static_cast<double>(state.range(1)) / 100;
+    platform::StretchRequest request{tempo, 60, 80.0};
+    if (state.range(0) == 1) request = {tempo, 0, {}};
+    for (auto _ : state) {
+        auto stretched = platform::stretch_clip(**loaded, request);
+        if (!stretched) state.SkipWithError(stretched.error().message.c_str());
+        benchmark::DoNotOptimize(stretched);
+    }
+}
+BENCHMARK(BM_StretchPracticeSection)
+    ->ArgsProduct({{0, 1}, {50, 75, 125, 200}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_DecodeThreeMinuteSongAsAStream(benchmark::State& state) {
     DecodeStreamed<platform::OggStream>(state);

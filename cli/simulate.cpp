@@ -80,6 +80,8 @@ Result<SimulationSetup> ReadSimulationSetup(const GameOptions& options) {
     SimulationSetup setup;
     setup.autoplay = options.autoplay;
     setup.clearedBefore = options.clearedBefore;
+    setup.scrollSpeed = options.scrollSpeed;
+    setup.rate = options.rate;
     if (!chartFile) return Error{"--chart CHART.json is required"};
     if (!trackText) return Error{"--track N is required"};
     if (!setup.autoplay && !replayFile)
@@ -133,7 +135,18 @@ Result<ordered_json> Play(const SimulationSetup& setup, platform::HeadlessHost& 
     SongData song(row);
     song.trackData = setup.chart;
     if (auto stored = GameManager::SetSongData(&song); !stored) return stored.error();
+    if (setup.replayFile && setup.replayFile->header.practice)
+        GameManager::SetPractice(setup.replayFile->header.practice);
+    if (setup.rate) {
+        PracticeSetup practice;
+        practice.rate = *setup.rate;
+        GameManager::SetPractice(practice);
+    }
     PreparePlayer(setup.clearedBefore);
+    if (setup.scrollSpeed) {
+        PlayerOptions& options = PlayerDataManager::Instance().userData.options;
+        options.scrollSpeed = options.easyScrollSpeed = static_cast<float>(*setup.scrollSpeed);
+    }
     SceneControlManager::Instance().LoadScene(SceneType::Game);
     for (int i = 0; i < kMaxSetUpFrames &&
                     !(engine.active_scene()->name() == "Game" && GameManager::Instance().awoken());
@@ -169,7 +182,9 @@ Result<ordered_json> Play(const SimulationSetup& setup, platform::HeadlessHost& 
     const tapline::SongNote& last =
         setup.chart.tracks[static_cast<std::size_t>(setup.track)].notes.back();
     GameManager& game = GameManager::Instance();
-    const double chartEnd = 0.5 + static_cast<double>(game.gameDelay) + last.time + last.duration;
+    const double rate = GameManager::GetPractice() ? GameManager::GetPractice()->rate : 1.0;
+    const double chartEnd =
+        0.5 + static_cast<double>(game.gameDelay) + (last.time + last.duration) / rate;
     const long long lastFrame =
         static_cast<long long>(std::ceil((chartEnd + kRunAfterChartEnd) * kFps));
     // Frame 0 is the next one run: the starter presses the button in it.

@@ -24,6 +24,9 @@ struct SimulationSetup {
     // A replay file given as the replay (its input is used; its record values are not).
     std::optional<ReplayData> replayFile;
     bool clearedBefore = false;
+    // The options screen's scroll speed and a practice game's rate, when given.
+    std::optional<double> scrollSpeed;
+    std::optional<double> rate;
 };
 
 // Reads the files the command's options name.

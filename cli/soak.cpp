@@ -107,6 +107,15 @@ public:
 
     // Lets the autoplayer finish the game, as a player who finally gets it would.
     void Help() {
+        // A looped practice has no result: the player who is done with it leaves for the lobby.
+        if (m_engine.active_scene()->name() == "Game" && GameManager::GetPractice() &&
+            GameManager::GetPractice()->loop) {
+            Run("back");
+            Run("frames 30");
+            Run("click Managers/PopupManager/PopupCanvas/PopupParent/PopupGameMenu/ButtonLobby");
+            Run("frames 200");
+            return;
+        }
         Run("autoplay on");
         if (AdShown()) Run(std::string("click ") + platform::AdPanel::kName + "/ButtonClose");
         if (Popup* popup = PopupManager::Instance().GetCurrentPopup();

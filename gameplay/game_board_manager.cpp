@@ -19,6 +19,30 @@ void GameBoardManager::SetBoard(const tapline::SongNoteTrack& newTrack) {
         parent->set_local_position({0, boardSpeed * GameManager::Instance().gameDelay, 0});
 }
 
+void GameBoardManager::SetScrollSpeed(float speed) {
+    scrollSpeed = speed;
+    platform::Object* parent = noteParent.get();
+    if (!parent) return;
+    // At 1 the board keeps the shape it always had.
+    if (!noteView && speed == 1) return;
+    if (!noteView) {
+        noteView = &engine().create_object("NoteView", &object());
+        parent->set_parent(noteView.get(), platform::KeepWorld::No);
+    }
+    noteView->set_local_scale({1, speed, 1});
+}
+
+void GameBoardManager::RestartBoard(const tapline::SongNoteTrack& newTrack, float leadIn) {
+    ObjectGenerator& pool = ObjectGenerator::Instance();
+    for (platform::Handle<Note>& note : noteList)
+        if (Note* live = note.get()) pool.UnActiveObject(live->object());
+    noteList.clear();
+    track = newTrack;
+    noteIndex = 0;
+    if (platform::Object* parent = noteParent.get())
+        parent->set_local_position({0, boardSpeed * leadIn, 0});
+}
+
 float GameBoardManager::NoteParentY() const {
     platform::Object* parent = noteParent.get();
     return parent ? parent->local_position().y : 0.0f;
@@ -71,13 +95,15 @@ void GameBoardManager::RemoveJudmentAbleNote() {
 Sequence GameBoardManager::MoveBoard() {
     // A track without notes has no end; the chart reader refuses such a track.
     if (track.notes.empty() || !noteParent) co_return;
-    const tapline::SongNote& last = track.notes.back();
-    const float endPosition = -(last.time + last.duration) * boardSpeed;
     GameManager& game = GameManager::Instance();
     ObjectGenerator& pool = ObjectGenerator::Instance();
-    const std::size_t noteCount = track.notes.size();
     co_await NextFrame();
     while (true) {
+        // Read each step: the practice loop starts the board again on a new track.
+        if (track.notes.empty()) break;
+        const tapline::SongNote& last = track.notes.back();
+        const float endPosition = -(last.time + last.duration) * boardSpeed;
+        const std::size_t noteCount = track.notes.size();
         // A pause skips the whole step; a pause that comes during the step (game over, the
         // tutorial) takes effect from the next frame.
         if (!isBoardPause) {
@@ -167,5 +193,6 @@ Note* GameBoardManager::PlaceNote(platform::TemplateRef prefab, float time) {
     if (!note) return nullptr;
     note->object().set_local_position({0, boardSpeed * time, 0});
     note->object().set_local_rotation(0);
+    note->FitScrollSpeed(scrollSpeed);
     return note;
 }

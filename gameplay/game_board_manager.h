@@ -37,7 +37,16 @@ public:
     platform::TemplateRef noteTouchPrefab = nullptr;
     platform::TemplateRef noteTouchLongPrefab = nullptr;
 
+    // How fast the notes appear to travel, 0.5 to 2. Only the pictures change: a view between
+    // the board and the note container stretches the way, the container and the rules keep
+    // their units, so judgements are the same at every speed.
+    float scrollSpeed = 1;
+    void SetScrollSpeed(float speed);
+
     void SetBoard(const tapline::SongNoteTrack& newTrack);
+    // Takes every note off and starts `newTrack` `leadIn` seconds ahead of the line, with the
+    // board step going on (the practice loop).
+    void RestartBoard(const tapline::SongNoteTrack& newTrack, float leadIn);
     // The board step; runs on the game controller from the lead-in's end until the scene ends.
     platform::Sequence MoveBoard();
     void PauseBoard() { isBoardPause = true; }
@@ -66,5 +75,6 @@ private:
     Note* CreateTouchLongNote(float time, float duration);
     Note* PlaceNote(platform::TemplateRef prefab, float time);
     void RemoveFrontNote();
+    platform::Handle<platform::Object> noteView;
     float NoteParentY() const;
 };

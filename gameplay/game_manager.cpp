@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 #include "app/object_generator.h"
 #include "audio/sound_manager.h"
@@ -10,10 +11,13 @@
 #include "gameplay/replay/replay_module.h"
 #include "gameplay/screen/combo_panel.h"
 #include "gameplay/screen/difficulty_button.h"
+#include "gameplay/screen/hit_error_bar.h"
 #include "gameplay/screen/judgement_text.h"
 #include "gameplay/screen/life_bar.h"
 #include "gameplay/screen/score_panel.h"
+#include "localisation/localizing_string_manager.h"
 #include "online/online_module.h"
+#include "platform/audio/time_stretch.h"
 #include "platform/math.h"
 #include "player/player_data_manager.h"
 #include "popups/game/popup_game_over.h"
@@ -45,6 +49,8 @@ void Restart(platform::Animator& animator) {
 
 platform::Status GameManager::SetSongData(SongData* data) {
     songData = data;
+    // A new song is a normal game unless practice is asked for again.
+    practice.reset();
     if (!data) return platform::Error{"no song to play"};
     return data->SetSongInfo();
 }
@@ -107,7 +113,7 @@ void GameManager::GameStart(int trackIndex) {
     ReplayModule::Of(engine()).GameStarted(*this, trackIndex);
     PlayerDataManager& player = PlayerDataManager::Instance();
     player.AddSessionPlayCount();
-    player.AddTotalPlayCount();
+    if (!IsPractice()) player.AddTotalPlayCount();
     start_sequence(GameStartCoroutine(trackIndex));
     if (platform::Object* parent = difficultyButtonParent.get()) {
         ObjectGenerator& pool = ObjectGenerator::Instance();
@@ -124,7 +130,24 @@ Sequence GameManager::GameStartCoroutine(int trackIndex) {
     isPlayingGame = true;
     SoundManager::Instance().PlaySFX("sfx_start");
     GameBoardManager& board = GameBoardManager::Instance();
-    if (const tapline::SongNoteTrack* track = CurrentTrack()) board.SetBoard(*track);
+    if (const tapline::SongNoteTrack* track = CurrentTrack()) {
+        const PlayerOptions& options = PlayerDataManager::Instance().userData.options;
+        board.SetScrollSpeed(GetCurrentSongDifficulty() == Difficulty::Easy
+                                 ? options.easyScrollSpeed
+                                 : options.scrollSpeed);
+        // A section without notes on this track (another track's part) has no end: the whole
+        // track is practised instead.
+        if (practice && !PracticeProblem(*practice, *track).empty()) {
+            practice->from = 0;
+            practice->to.reset();
+        }
+        board.SetBoard(practice ? PracticeTrack(*practice, *track) : *track);
+    }
+    if (HitErrorBar* bar = hitErrorBar.get())
+        bar->object().set_active(PlayerDataManager::Instance().userData.options.hitErrorBar);
+    // Stretched before the board moves: the work of a long section then costs no beat.
+    PrepareSectionMusic();
+    ShowPracticeLabel();
     // Game time only runs while the game is not paused, so a pause holds the lead-in.
     float waited = 0;
     do {
@@ -140,8 +163,68 @@ Sequence GameManager::GameStartCoroutine(int trackIndex) {
     }
     while (isPauseGame)
         co_await NextFrame();
-    if (songData && songData->songClip)
+    if (practice)
+        PlaySectionMusic();
+    else if (songData && songData->songClip)
         SoundManager::Instance().PlayMusic(songData->songClip, false);
+}
+
+void GameManager::PrepareSectionMusic() {
+    sectionMusic = nullptr;
+    if (!songData || !songData->songClip || !practice) return;
+    if (practice->rate == 1 && practice->from == 0 && !practice->to) {
+        sectionMusic = songData->songClip;
+        return;
+    }
+    // A second past the section's end rings out under the last note.
+    platform::StretchRequest request{practice->rate, practice->from, {}};
+    if (practice->to) request.to = static_cast<double>(*practice->to) + 1;
+    auto stretched = platform::stretch_clip(*songData->songClip, request);
+    if (!stretched) {
+        engine().trace("error", {{"message", stretched.error().message}});
+        return;
+    }
+    sectionMusic = *stretched;
+}
+
+void GameManager::ShowPracticeLabel() {
+    platform::Text* label = practiceLabel.get();
+    if (!label) return;
+    label->object().set_active(practice.has_value());
+    if (!practice) return;
+    char rate[16];
+    std::snprintf(rate, sizeof rate, "%.2fx", practice->rate);
+    std::string text =
+        LocalizingStringManager::Instance().GetLangValue("Practice_Title") + " " + rate;
+    if (practice->loop) text += " · " + std::to_string(practicePasses + 1);
+    label->set_text(text);
+}
+
+void GameManager::PlaySectionMusic() {
+    if (sectionMusic) SoundManager::Instance().PlayMusic(sectionMusic, false);
+}
+
+Sequence GameManager::PracticeLoopCoroutine() {
+    SoundManager::Instance().RemoveMusic();
+    const bool clean =
+        judgementCount[static_cast<std::size_t>(JudgementType::Miss)] == missesAtPassStart;
+    practicePasses = platform::saturating_add(practicePasses, 1);
+    if (practice->ramp && clean) practice->rate = NextRampRate(practice->rate);
+    missesAtPassStart = judgementCount[static_cast<std::size_t>(JudgementType::Miss)];
+    engine().trace("practice_loop", {{"pass", practicePasses}, {"rate", practice->rate}});
+    GameBoardManager& board = GameBoardManager::Instance();
+    board.RestartBoard(PracticeTrack(*practice, *CurrentTrack()), kLoopLeadIn);
+    PrepareSectionMusic();
+    ShowPracticeLabel();
+    float waited = 0;
+    float total = kLoopLeadIn - PlayerDataManager::Instance().GetSoundDelay();
+    while (waited < total) {
+        if (!isPauseGame) waited += engine().time().delta_time();
+        co_await NextFrame();
+    }
+    while (isPauseGame)
+        co_await NextFrame();
+    PlaySectionMusic();
 }
 
 void GameManager::ApplyJugment(JudgementType type, std::optional<float> pressOffset) {
@@ -155,6 +238,12 @@ void GameManager::ApplyJugment(JudgementType type, std::optional<float> pressOff
     count = platform::saturating_add(count, 1);
     if (ComboPanel* panel = comboPanel.get()) panel->SetCombo(currentCombo);
     if (JudgementText* text = judgementText.get()) text->CreateJudgementText(type);
+    if (pressOffset) {
+        const PlayerOptions& options = PlayerDataManager::Instance().userData.options;
+        if (options.hitSound) SoundManager::Instance().PlaySFX("metronome");
+        if (HitErrorBar* bar = hitErrorBar.get(); bar && options.hitErrorBar)
+            bar->AddPress(*pressOffset);
+    }
     if (type == JudgementType::Miss)
         if (platform::Animator* danger = dangerusAnimation.get()) {
             danger->object().set_active(true);
@@ -196,7 +285,9 @@ void GameManager::SetLife(JudgementType type) {
         change = missCombo == 0 ? -20.0f : missCombo == 1 ? -15.0f : -10.0f;
         break;
     }
-    currentLife = std::max(0.0f, std::min(kMaxLife, currentLife + change));
+    // Practice has no fail: the life shows how it went but never runs out.
+    const float lowest = practice ? 1.0f : 0.0f;
+    currentLife = std::max(lowest, std::min(kMaxLife, currentLife + change));
     if (LifeBar* bar = lifeBar.get()) bar->SetLife(currentLife);
     // The board finishes its step after the life runs out, so more judgements can land in the
     // same frame; they count, but one game over is enough.
@@ -273,6 +364,11 @@ void GameManager::on_application_background() {
 
 void GameManager::ClearGame() {
     if (currentLife <= 0) return;
+    // The loop puts the board back at once, so the section's end is not met again.
+    if (practice && practice->loop && CurrentTrack()) {
+        start_sequence(PracticeLoopCoroutine());
+        return;
+    }
     isClearGame = true;
     isPlayingGame = false;
     start_sequence(ClearCoroutine());
@@ -336,6 +432,7 @@ bool GameManager::IsAllCombo() const {
 
 int GameManager::GetResultJewelCount(GameRank rank, Difficulty difficulty,
                                      bool isClearedSong) const {
+    if (practice) return 0;
     int a = 2;
     if (rank == GameRank::B) a = 3;
     if (rank == GameRank::A) a = 4;
@@ -353,6 +450,7 @@ int GameManager::GetResultJewelCount(GameRank rank, Difficulty difficulty,
 }
 
 void GameManager::SaveUserSongData(SongUserData& userData, GameRank currentRank) {
+    if (practice) return;
     std::size_t trackCount =
         songData && songData->trackData ? songData->trackData->tracks.size() : 0;
     if (userData.bestRankList.size() != trackCount)

@@ -9,18 +9,21 @@
 
 #include "app/mono_singleton.h"
 #include "gameplay/judgement_type.h"
+#include "gameplay/practice.h"
 #include "gameplay/replay/play_log.h"
 #include "platform/camera.h"
 #include "platform/motion/animator.h"
 #include "platform/motion/particle_effect.h"
 #include "platform/scene.h"
 #include "platform/sequence.h"
+#include "platform/ui/graphics.h"
 #include "player/game_rank.h"
 #include "player/user_data.h"
 #include "songs/chart.h"
 #include "songs/song_data.h"
 
 class ComboPanel;
+class HitErrorBar;
 class DifficultyButton;
 class JudgementText;
 class LifeBar;
@@ -52,6 +55,8 @@ public:
     platform::Handle<ComboPanel> comboPanel;
     platform::Handle<ScorePanel> scorepanel;
     platform::Handle<LifeBar> lifeBar;
+    platform::Handle<HitErrorBar> hitErrorBar;
+    platform::Handle<platform::Text> practiceLabel;
     platform::Handle<platform::Animator> dangerusAnimation;
     platform::Handle<platform::Camera> gameCamera;
     platform::Handle<platform::Camera> gameUICamera;
@@ -63,6 +68,13 @@ public:
     // (the song is still stored) and the caller tells the player.
     static platform::Status SetSongData(SongData* data);
     static SongData* GetSongData() { return songData; }
+    // The next games are practice games with this setup, until another song is set or it is set
+    // to none; kept across scene loads like the song.
+    static void SetPractice(std::optional<PracticeSetup> setup) { practice = setup; }
+    static const std::optional<PracticeSetup>& GetPractice() { return practice; }
+    bool IsPractice() const { return practice.has_value(); }
+    // Passes of the practice section played through, and those without a miss.
+    int practicePasses = 0;
 
     void GameStart(int trackIndex);
     // `pressOffset`: for a press the player timed, seconds after the note reached the line.
@@ -108,6 +120,14 @@ private:
     platform::Sequence ClearCoroutine();
 
     static inline SongData* songData = nullptr;
+    static inline std::optional<PracticeSetup> practice;
+    // The loop starts the section again, at the ramp's next rate after a pass without a miss.
+    platform::Sequence PracticeLoopCoroutine();
+    void PrepareSectionMusic();
+    void ShowPracticeLabel();
+    void PlaySectionMusic();
+    std::shared_ptr<const platform::AudioClip> sectionMusic;
+    int missesAtPassStart = 0;
     bool isGameOverInProgress = false;
     // The trace's fields of each judgement, made once: a judgement then costs the trace a copy.
     std::array<nlohmann::ordered_json, kJudgementTypeCount> judgementTraces;

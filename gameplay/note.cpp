@@ -78,3 +78,7 @@ float Note::ClearAnimationLength() const {
     platform::Animator* animator = anim.get();
     return animator ? animator->current_state_length(0) : 0.0f;
 }
+
+void Note::FitScrollSpeed(float speed) {
+    object().set_local_scale({1, 1 / speed, 1});
+}

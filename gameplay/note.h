@@ -28,6 +28,8 @@ public:
     virtual bool CanControl() const;
     virtual void OnNoteCreate();
     virtual void ClearNote();
+    // Keeps the note's picture its own height on a board stretched by the scroll speed.
+    virtual void FitScrollSpeed(float speed);
 
     void SetNoteData(const tapline::SongNote& data) { noteData = data; }
     const tapline::SongNote& GetNoteData() const { return noteData; }

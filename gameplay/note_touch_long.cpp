@@ -36,6 +36,14 @@ void Note_TouchLong::OnNoteCreate() {
     ShowConsumed(0, 0);
 }
 
+void Note_TouchLong::FitScrollSpeed(float speed) {
+    scrollSpeed = speed;
+    if (BoardSprite* head = imageNote.get()) {
+        platform::Vec3 scale = head->object().local_scale();
+        head->object().set_local_scale({scale.x, 1 / speed, scale.z});
+    }
+}
+
 bool Note_TouchLong::CanControl() const {
     return GameBoardManager::Instance().CanJudgementNote(*this) || isTouching;
 }
@@ -86,7 +94,8 @@ void Note_TouchLong::ShowConsumed(float used, float headAt) {
     if (head) head->object().set_local_position({0, headAt, 0});
     if (!body) return;
     platform::Object& bodyObject = body->object();
-    bodyObject.set_local_position({0, headAt + headHeight, 0});
+    // The head keeps its height on a stretched board; the body starts where it is drawn to end.
+    bodyObject.set_local_position({0, headAt + headHeight / scrollSpeed, 0});
     float left = body->size.y > 0 ? std::max(0.0f, 1 - used / body->size.y) : 1.0f;
     bodyObject.set_local_scale({1, left, 1});
 }
@@ -96,7 +105,9 @@ Sequence Note_TouchLong::ClearCoroutine() {
     // The clear animation scales the note about its own point: put that where the head
     // waits, so that what is left of the hold swells on the line instead of flying up.
     float used = HeldHeight();
-    object().set_position(object().position() + platform::Vec3{0, used, 0});
+    object().set_position(object().position() + platform::Vec3{0, used * scrollSpeed, 0});
+    // The swell scales the note evenly from 1: the head no longer needs its own height kept.
+    FitScrollSpeed(1);
     ShowConsumed(used, 0);
     if (platform::Animator* animator = anim.get()) animator->set_trigger("Clear");
     // The release is judged by the unheld rest of the body: none left is Perfect.

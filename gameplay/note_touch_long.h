@@ -25,6 +25,8 @@ public:
     bool CanRemove() const override { return !isTouching; }
     bool CanControl() const override;
     void OnNoteCreate() override;
+    // The body is a length of the board and stretches with it; only the head keeps its height.
+    void FitScrollSpeed(float speed) override;
     void DestoryEffect();
 
 protected:
@@ -38,4 +40,5 @@ private:
     void ShowConsumed(float used, float headAt);
     float BodyHeight() const;
     float HeldHeight() const;
+    float scrollSpeed = 1;
 };

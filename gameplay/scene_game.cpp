@@ -24,6 +24,8 @@ void SceneGame::OnSceneHide() {
 bool SceneGame::IsGameMenuAvailable() {
     GameManager& game = GameManager::Instance();
     if (game.isClearGame) return false;
+    // Practice counts no plays, and is never the first game the rule below protects.
+    if (game.IsPractice()) return true;
     // Kept from the player's very first game. The count rises as a game starts, so a count of
     // 1 before this scene's game has started means the first game is over: there the menu
     // opens as in any later game, and the player can leave the difficulty choice.

@@ -130,6 +130,10 @@ void LobbyManager::GoToTutorialSync() {
                                                    kSyncRhythmWait);
 }
 
+void LobbyManager::OpenOptions() {
+    PopupManager::Instance().Open(PopupType::PopupOptions, nullptr);
+}
+
 void LobbyManager::GoToSyncRhythm() {
     SoundManager& sound = SoundManager::Instance();
     sound.PlaySFX("sfx_button");

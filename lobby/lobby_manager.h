@@ -39,6 +39,7 @@ public:
     void GoToSyncRhythm();
     // The online name and server (PopupOnline).
     void OpenOnline();
+    void OpenOptions();
 
 protected:
     void start() override;

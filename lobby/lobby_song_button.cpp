@@ -14,6 +14,7 @@
 #include "popups/lobby/popup_remove_song.h"
 #include "popups/lobby/popup_unlock_song.h"
 #include "popups/popup_manager.h"
+#include "popups/popup_practice.h"
 #include "popups/popup_warning.h"
 #include "services/admob_manager.h"
 
@@ -165,6 +166,7 @@ void LobbySongButton::SetPlayAndLockButton() {
     bool open = player.IsSongUnlock(songData->id);
     SetShown(GetPlayButton(), open);
     SetShown(LockObject(), !open);
+    SetShown(buttonPractice.get(), open);
     if (open) return;
     if (LockUI* lock = lockUI.get())
         lock->SetUnlockUI(songData->unlockType, songData->price,
@@ -199,11 +201,35 @@ void LobbySongButton::OnClickPlayButton() {
     });
 }
 
-void LobbySongButton::GoToGameScene(AudioClipRef /*clip*/) {
-    if (!GameManager::SetSongData(songData)) {
+void LobbySongButton::OnClickPracticeButton() {
+    if (!songData || !PlayerDataManager::Instance().IsSongUnlock(songData->id)) return;
+    if (!songData->SetSongInfo()) {
         OpenWarning(WarningMessageType::Chart_Not_Playable);
         return;
     }
+    Handle<LobbySongButton> self(this);
+    SongData* song = songData;
+    if (auto* popup = dynamic_cast<PopupPractice*>(
+            PopupManager::Instance().Open(PopupType::PopupPractice, nullptr)))
+        popup->SetData(songData, PracticeSetup{}, [self, song](PracticeSetup setup) {
+            if (LobbySongButton* row = self.get(); row && row->songData == song)
+                row->StartPractice(setup);
+        });
+}
+
+void LobbySongButton::StartPractice(const PracticeSetup& setup) {
+    practiceToStart = setup;
+    OnClickPlayButton();
+}
+
+void LobbySongButton::GoToGameScene(AudioClipRef /*clip*/) {
+    if (!GameManager::SetSongData(songData)) {
+        practiceToStart.reset();
+        OpenWarning(WarningMessageType::Chart_Not_Playable);
+        return;
+    }
+    GameManager::SetPractice(practiceToStart);
+    practiceToStart.reset();
     SoundManager& sound = SoundManager::Instance();
     sound.RemoveMusic();
     sound.PlaySFX("sfx_play_button");

@@ -1,13 +1,15 @@
 #pragma once
 // One row of the lobby's song list: number, title, stars, best score, best rank per track, a
 // new-song marker, a favourite toggle, a record-style preview panel, and either the play button
-// (an open song) or the lock badge with the unlock price. A row holds no state of its own beyond
-// its bindings: it is rebound whenever the list recycles it.
+// (an open song) with a practice button, or the lock badge with the unlock price. A row holds no
+// state of its own beyond its bindings: it is rebound whenever the list recycles it.
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "audio/sound_lists.h"
+#include "gameplay/practice.h"
 #include "lobby/dynamic_scroll.h"
 #include "lobby/lock_ui.h"
 #include "platform/motion/animator.h"
@@ -64,6 +66,9 @@ public:
     void SetLPPanel();
     void SetSongFavorite(bool isOn);
     void OnClickPlayButton();
+    // Opens the practice set-up for this song; its Start plays the song as practice.
+    void OnClickPracticeButton();
+    void StartPractice(const PracticeSetup& setup);
     void OnClickSongPlayButton();
     void SongPlay(AudioClipRef clip);
     void GoToGameScene(AudioClipRef clip);
@@ -73,7 +78,10 @@ public:
     void UnlockSongByAdsCallback();
     platform::Object* GetPlayButton() const;
 
+    platform::Handle<platform::Object> buttonPractice;
+
 private:
+    std::optional<PracticeSetup> practiceToStart;
     // The lock badge's object, shown in place of the play button while the song is locked.
     platform::Object* LockObject() const;
     void SetSongName();

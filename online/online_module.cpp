@@ -117,7 +117,8 @@ void OnlineModule::SaveIdentity() {
 int OnlineModule::Submit(const ReplayData& replay, const SongData& song) {
     const ReplayHeader& header = replay.header;
     if (!m_account.enabled() || m_folder.empty() || song.IsMySong() || header.autoplay ||
-        header.end != ReplayEnd::Result || header.chartSha256 != song.chartSha256)
+        header.practice || header.end != ReplayEnd::Result ||
+        header.chartSha256 != song.chartSha256)
         return 0;
     const ScoreOutbox outbox(m_folder / "outbox");
     auto file = outbox.Add(EncodeReplay(replay));

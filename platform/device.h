@@ -2,6 +2,7 @@
 // What the application may ask of the machine it runs on. Each backend (headless, desktop)
 // implements it; game code reaches it through the engine.
 
+#include <array>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -34,6 +35,11 @@ public:
     virtual void set_target_frame_rate(int /*fps*/) {}
     // Whether the player has keys to play with (the game then shows which).
     virtual bool has_keyboard() const { return false; }
+    // The keys (by name: "Space", "F", "Left", ...) that play the keyboard's six play keys, in
+    // their order: three fingers, slide left, slide right, spread. Once any is named, only the
+    // named keys play (an empty name leaves its play key unused); with none named every play
+    // key is its own key. The back keys stay.
+    virtual void set_play_keys(const std::array<std::string, 6>& /*names*/) {}
     // A full collection of unreferenced memory; nothing to do for most backends.
     virtual void collect_memory() {}
     // Events for tools and tests; the headless backend writes them as JSON lines.

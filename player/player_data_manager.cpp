@@ -1,6 +1,7 @@
 #include "player/player_data_manager.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <iostream>
@@ -23,12 +24,24 @@ void PlayerDataManager::LoadUserData() {
     if (!stored.warning.empty()) std::cerr << "warning: " << stored.warning << '\n';
     userData = std::move(stored.record);
     if (!IsRegisteredInstance()) return;
+    ApplyKeyBindings();
     // The player hears of a damaged store as of a damaged record: what they lost is the same.
     m_untoldReadProblem = stored.problem;
     if (m_untoldReadProblem == RecordReadProblem::None && store.store_was_bad())
         m_untoldReadProblem = store.used_previous_store() ? RecordReadProblem::PreviousCopy
                                                           : RecordReadProblem::NewRecord;
     if (store.in_use_elsewhere()) m_untoldSaveProblem = platform::SaveProblem::InUse;
+}
+
+void PlayerDataManager::ApplyKeyBindings() {
+    const PlayerOptions& options = userData.options;
+    std::array<std::string, 6> names;
+    for (std::size_t i = 0; i < 3 && i < options.tapKeys.size(); ++i)
+        names[i] = options.tapKeys[i];
+    names[3] = options.slideLeftKey;
+    names[4] = options.slideRightKey;
+    names[5] = options.spreadKey;
+    engine().device().set_play_keys(names);
 }
 
 void PlayerDataManager::SaveUserData() {

@@ -30,6 +30,8 @@ public:
     // kept under "UserData.corrupt" (a warning goes to stderr) and a new record is used; an
     // earlier copy with other text moves the new one to "UserData.corrupt.2", ".3", ...
     void LoadUserData();
+    // Hands the record's desktop keys to the device (after a load, and when they change).
+    void ApplyKeyBindings();
     // Writes the record to the store and the store to disk; only the registered instance does.
     // A save that fails keeps the record in memory for the next save point and tells the
     // player once (until a save succeeds again).

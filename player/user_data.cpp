@@ -42,6 +42,13 @@ nlohmann::ordered_json user_data_to_json(const UserData& userData) {
     // Likewise a player who never went online.
     if (userData.onlineName.empty()) j.erase("onlineName");
     if (userData.onlineServer.empty()) j.erase("onlineServer");
+    // Likewise a player who never changed an option.
+    if (userData.options == PlayerOptions{})
+        j.erase("options");
+    else {
+        j["options"]["scrollSpeed"] = shortest_decimal(userData.options.scrollSpeed);
+        j["options"]["easyScrollSpeed"] = shortest_decimal(userData.options.easyScrollSpeed);
+    }
     return j;
 }
 
@@ -92,6 +99,52 @@ public:
             return problem(key, value->dump() +
                                     " is beyond a 32-bit float: the new-record value is used");
         field = static_cast<float>(seconds);
+    }
+
+    // A whole number from `low` to `high`.
+    void bounded(std::string_view key, std::int32_t& field, std::int32_t low, std::int32_t high) {
+        const Json* value = find(key);
+        if (!value) return;
+        if (!value->is_number()) return wrong_type(key, *value, "a number");
+        const double n = value->get<double>();
+        if (!(n >= low && n <= high && std::trunc(n) == n))
+            return problem(key, value->dump() + " is not a whole number from " +
+                                    std::to_string(low) + " to " + std::to_string(high) +
+                                    ": the new-record value is used");
+        field = static_cast<std::int32_t>(n);
+    }
+
+    // A number from `low` to `high` on a grid of `step`, read as the grid's nearest float.
+    void stepped(std::string_view key, float& field, float low, float high, float step) {
+        const Json* value = find(key);
+        if (!value) return;
+        if (!value->is_number()) return wrong_type(key, *value, "a number");
+        const double n = value->get<double>();
+        const double steps = std::round(n / step);
+        if (!(n >= low - 1e-6 && n <= high + 1e-6 && std::fabs(n / step - steps) < 1e-3))
+            return problem(key, value->dump() + " is not a step of " + shortest_text(step) +
+                                    " from " + shortest_text(low) + " to " + shortest_text(high) +
+                                    ": the new-record value is used");
+        field = static_cast<float>(n);
+    }
+
+    void text(std::string_view key, std::string& field) {
+        const Json* value = find(key);
+        if (!value) return;
+        if (!value->is_string()) return wrong_type(key, *value, "a string");
+        field = value->get<std::string>();
+    }
+
+    void texts(std::string_view key, std::vector<std::string>& field) {
+        const Json* value = find(key);
+        if (!value) return;
+        if (!value->is_array()) return wrong_type(key, *value, "an array");
+        std::vector<std::string> list;
+        for (const Json& element : *value) {
+            if (!element.is_string()) return wrong_type(key, *value, "an array of strings");
+            list.push_back(element.get<std::string>());
+        }
+        field = std::move(list);
     }
 
     // An array of the enumeration's integer values 0 ... `members` - 1.
@@ -158,6 +211,12 @@ public:
     }
 
 private:
+    static std::string shortest_text(float value) {
+        char text[32];
+        auto written = platform::to_chars(text, text + sizeof text, value);
+        return std::string(text, written.ptr);
+    }
+
     struct Count {
         std::int32_t count;
         bool exact;
@@ -229,7 +288,51 @@ SongUserData read_song(const Json& value, const std::string& where, const std::s
     return song;
 }
 
+PlayerOptions read_options(const Json& value, const std::string& where,
+                           std::vector<std::string>& problems) {
+    PlayerOptions options;
+    FieldReader fields(value, where, "options.", problems);
+    fields.bounded("musicVolume", options.musicVolume, 0, 100);
+    fields.bounded("effectVolume", options.effectVolume, 0, 100);
+    fields.stepped("scrollSpeed", options.scrollSpeed, kMinScrollSpeed, kMaxScrollSpeed, 0.1f);
+    fields.stepped("easyScrollSpeed", options.easyScrollSpeed, kMinScrollSpeed, kMaxScrollSpeed,
+                   0.1f);
+    fields.flag("hitSound", options.hitSound);
+    fields.flag("hitErrorBar", options.hitErrorBar);
+    PlayerOptions keys = options;
+    fields.texts("tapKeys", keys.tapKeys);
+    fields.text("slideLeftKey", keys.slideLeftKey);
+    fields.text("slideRightKey", keys.slideRightKey);
+    fields.text("spreadKey", keys.spreadKey);
+    if (std::string conflict = KeyBindingProblem(keys); !conflict.empty())
+        fields.problem("keys", conflict + ": the default keys are used");
+    else
+        options = keys;
+    return options;
+}
+
 } // namespace
+
+std::string KeyBindingProblem(const PlayerOptions& options) {
+    if (options.tapKeys.empty() || options.tapKeys.size() > 3)
+        return "one to three tap keys are needed, not " + std::to_string(options.tapKeys.size());
+    std::vector<std::string> all = options.tapKeys;
+    all.insert(all.end(), {options.slideLeftKey, options.slideRightKey, options.spreadKey});
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (!IsBindableKey(all[i])) return "\"" + all[i] + "\" is not a key that can be bound";
+        for (std::size_t j = 0; j < i; ++j)
+            if (all[j] == all[i]) return "\"" + all[i] + "\" is bound twice";
+    }
+    return {};
+}
+
+bool IsBindableKey(std::string_view name) {
+    if (name.size() == 1)
+        return (name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9');
+    for (std::string_view key : {"Space", "Left", "Right", "Up", "Down", "Return", "Tab"})
+        if (name == key) return true;
+    return false;
+}
 
 platform::Result<UserDataReading> read_user_data(std::string_view text, const std::string& where) {
     auto parsed = platform::parse_json(text, where);
@@ -281,6 +384,13 @@ platform::Result<UserDataReading> read_user_data(std::string_view text, const st
     }
     fields.text("onlineName", record.onlineName, CheckOnlineName);
     fields.text("onlineServer", record.onlineServer, CheckOnlineServer);
+    if (auto options = parsed->find("options"); options != parsed->end()) {
+        if (!options->is_object())
+            fields.problem("options", std::string("must be an object, not ") +
+                                          options->type_name() + ": the defaults are used");
+        else
+            record.options = read_options(*options, where, problems);
+    }
     return reading;
 }
 

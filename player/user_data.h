@@ -30,6 +30,29 @@ struct SongUserData {
                    unlockPoint)
 };
 
+// The player's settings from the options screen. The keys are physical key names ("Space",
+// "F", "Left"); each is bound to one action at most.
+struct PlayerOptions {
+    std::int32_t musicVolume = 100;  // percent
+    std::int32_t effectVolume = 100; // percent
+    // How fast the notes travel, 0.5 to 2.0 in steps of 0.1; the Easy tracks have their own.
+    float scrollSpeed = 1.0f;
+    float easyScrollSpeed = 0.7f;
+    bool hitSound = false; // a tick on every judged press
+    bool hitErrorBar = false;
+    std::vector<std::string> tapKeys{"Space", "F", "J"};
+    std::string slideLeftKey = "Left";
+    std::string slideRightKey = "Right";
+    std::string spreadKey = "Up";
+
+    bool operator==(const PlayerOptions&) const = default;
+    TAPLINE_RECORD(PlayerOptions, musicVolume, effectVolume, scrollSpeed, easyScrollSpeed, hitSound,
+                   hitErrorBar, tapKeys, slideLeftKey, slideRightKey, spreadKey)
+};
+
+inline constexpr float kMinScrollSpeed = 0.5f;
+inline constexpr float kMaxScrollSpeed = 2.0f;
+
 class UserData {
 public:
     std::int32_t jewel = 20;
@@ -51,15 +74,22 @@ public:
     // online_settings.h); both blank, as for a new player, is off.
     std::string onlineName;
     std::string onlineServer;
+    PlayerOptions options;
 
     bool operator==(const UserData&) const = default;
     TAPLINE_RECORD(UserData, jewel, soundDelay, isFirstPlay, isSyncComplete, isShowedRateUsPopup,
                    totalPlayCount, tutorialCompleteNoteList, songUserData, mySongUserData,
-                   onlineName, onlineServer)
+                   onlineName, onlineServer, options)
 
 private:
     std::vector<::SongUserData> songUserData;
 };
+
+// Empty when the bindings are usable: one to three tap keys, every key one the desktop can bind
+// and none bound twice; otherwise the problem, for the player.
+std::string KeyBindingProblem(const PlayerOptions& options);
+// Letters, digits, the arrows, Space, Return and Tab; Escape and Backspace stay the back key.
+bool IsBindableKey(std::string_view name);
 
 // The record as the store writes it.
 nlohmann::ordered_json user_data_to_json(const UserData& userData);
@@ -70,7 +100,8 @@ std::string user_data_to_text(const UserData& userData);
 // limited to it; an online name or address of the wrong form reads as blank (off); note kinds that
 // are no member, or listed twice, are dropped, and a best rank that is no member reads as F (no
 // rank yet), so later tracks keep their places. Each of these is named in `problems`; the rest of
-// the record is kept.
+// the record is kept. Options out of range, off their step or binding one key twice fall back to
+// their defaults, each named likewise.
 struct UserDataReading {
     UserData record;
     std::vector<std::string> problems;

@@ -18,7 +18,9 @@ constexpr std::array<std::string_view, 16> kNames = {"PopupNone",
                                                      "PopupUnlockSong",
                                                      "PopupRemoveSong",
                                                      "PopupOnline",
-                                                     "PopupLeaderboard"};
+                                                     "PopupLeaderboard",
+                                                     "PopupOptions",
+                                                     "PopupPractice"};
 }
 
 std::string PopupTypeName(PopupType type) {

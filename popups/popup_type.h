@@ -25,6 +25,8 @@ enum class PopupType : std::int32_t {
     // The online name and server, and a song's leaderboard.
     PopupOnline = 14,
     PopupLeaderboard = 15,
+    PopupOptions = 16,
+    PopupPractice = 17,
 };
 
 std::string PopupTypeName(PopupType type);

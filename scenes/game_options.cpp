@@ -63,6 +63,22 @@ Option Flag(std::set<std::string> commands, bool GameOptions::*field) {
             }};
 }
 
+// A number from 0.5 to 2, as a speed or a rate.
+Option Factor(std::set<std::string> commands, const char* name,
+              std::optional<double> GameOptions::*field) {
+    return {std::move(commands), true,
+            [name, field](GameOptions& o, const std::string& v) -> Status {
+                double number = 0;
+                auto [end, ec] = platform::from_chars(v.data(), v.data() + v.size(), number);
+                if (ec != std::errc() || end != v.data() + v.size() || !(number >= 0.5) ||
+                    !(number <= 2.0))
+                    return Error{std::string(name) + " takes a number from 0.5 to 2, not \"" + v +
+                                 "\""};
+                o.*field = number;
+                return platform::Ok{};
+            }};
+}
+
 Option Size(std::set<std::string> commands, const char* name,
             std::function<void(GameOptions&, platform::ScreenSize)> set) {
     return {std::move(commands), true, [name, set](GameOptions& o, const std::string& v) -> Status {
@@ -145,6 +161,8 @@ const std::map<std::string, Option>& Options() {
         {"--replay", Text({"simulate"}, &GameOptions::replay)},
         {"--autoplay", Flag({"simulate"}, &GameOptions::autoplay)},
         {"--cleared-before", Flag({"simulate"}, &GameOptions::clearedBefore)},
+        {"--scroll-speed", Factor({"simulate"}, "--scroll-speed", &GameOptions::scrollSpeed)},
+        {"--rate", Factor({"simulate"}, "--rate", &GameOptions::rate)},
         {"--title", Text({"import"}, &GameOptions::title)},
         {"--artist", Text({"import"}, &GameOptions::artist)},
         {"--games",

@@ -40,6 +40,9 @@ struct GameOptions {
     std::optional<std::string> replay;
     bool autoplay = false;
     bool clearedBefore = false;
+    // The options screen's scroll speed and a practice game's rate (simulate), 0.5 to 2.
+    std::optional<double> scrollSpeed;
+    std::optional<double> rate;
     std::vector<std::string> files; // the words that are no option (replay, check-chart, import)
 
     // soak

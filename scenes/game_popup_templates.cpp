@@ -89,14 +89,18 @@ void BuildNoteTutorial(Object& root) {
 }
 
 void BuildGameMenu(Object& root) {
-    Panel(root, {600, 660});
+    Panel(root, {600, 900});
     auto& popup = root.add_component<PopupGameMenu>();
-    Label(root, "TextTitle", {0.5f, 0.86f}, {520, 80}, "Popup_GameMenu_Title", 48);
-    kit::Button(root, "ButtonResume", {0.5f, 0.62f}, {0, 0}, {380, 100}, "Popup_GameMenu_Resume")
+    Label(root, "TextTitle", {0.5f, 0.9f}, {520, 80}, "Popup_GameMenu_Title", 48);
+    kit::Button(root, "ButtonResume", {0.5f, 0.74f}, {0, 0}, {380, 100}, "Popup_GameMenu_Resume")
         .on_click.add(kit::Call<Popup>(popup, &Popup::OnPopupClose));
-    kit::Button(root, "ButtonRestart", {0.5f, 0.42f}, {0, 0}, {380, 100}, "Popup_GameMenu_Restart")
+    kit::Button(root, "ButtonRestart", {0.5f, 0.6f}, {0, 0}, {380, 100}, "Popup_GameMenu_Restart")
         .on_click.add(kit::Call(popup, &PopupGameMenu::RestartGame));
-    kit::Button(root, "ButtonLobby", {0.5f, 0.22f}, {0, 0}, {380, 100}, "Popup_GameMenu_Lobby")
+    kit::Button(root, "ButtonPractice", {0.5f, 0.46f}, {0, 0}, {380, 100}, "Lobby_Practice")
+        .on_click.add(kit::Call(popup, &PopupGameMenu::OpenPractice));
+    kit::Button(root, "ButtonOptions", {0.5f, 0.32f}, {0, 0}, {380, 100}, "Lobby_Options")
+        .on_click.add(kit::Call(popup, &PopupGameMenu::OpenOptions));
+    kit::Button(root, "ButtonLobby", {0.5f, 0.18f}, {0, 0}, {380, 100}, "Popup_GameMenu_Lobby")
         .on_click.add(kit::Call(popup, &PopupGameMenu::GoToLobby));
     // Below the panel, where a desktop player looks for the controls.
     Label(root, "TextKeys", {0.5f, -0.1f}, {680, 90}, "Popup_GameMenu_Keys", 26)

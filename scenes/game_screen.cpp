@@ -13,6 +13,7 @@
 #include "gameplay/screen/difficulty_button.h"
 #include "gameplay/screen/disappear_object.h"
 #include "gameplay/screen/game_cues.h"
+#include "gameplay/screen/hit_error_bar.h"
 #include "gameplay/screen/judgement_text.h"
 #include "gameplay/screen/life_bar.h"
 #include "gameplay/screen/score_panel.h"
@@ -150,6 +151,35 @@ constexpr float kLabelPop = 0.12f;
 constexpr float kLabelHold = 0.45f;
 constexpr float kLabelLength = 0.7f;
 
+// Under the judgement line, where the eye already is; hidden unless the player turned it on.
+void BuildHitErrorBar(Object& canvas) {
+    Object& strip = kit::Element(canvas, "HitErrorBar", {0.5f, 0.22f}, {0, 0}, {400, 24});
+    kit::AddImage(strip, {0.1f, 0.1f, 0.16f, 0.7f}, "life_back").set_raycast_target(false);
+    auto& bar = strip.add_component<HitErrorBar>();
+    bar.halfWidth = 200;
+    // The Perfect window, drawn as a lighter middle.
+    kit::AddImage(kit::Element(strip, "Perfect", {0.5f, 0.5f}, {0, 0}, {100, 24}),
+                  {0.4f, 0.4f, 0.5f, 0.7f}, "life_back")
+        .set_raycast_target(false);
+    kit::AddImage(kit::Element(strip, "Centre", {0.5f, 0.5f}, {0, 0}, {3, 30}), {1, 1, 1, 0.9f})
+        .set_raycast_target(false);
+    for (int i = 0; i < 16; ++i) {
+        Object& tick =
+            kit::Element(strip, "Tick" + std::to_string(i), {0.5f, 0.5f}, {0, 0}, {4, 22});
+        auto& image = kit::AddImage(tick, {1, 0.9f, 0.3f, 0});
+        image.set_raycast_target(false);
+        bar.ticks.emplace_back(&image);
+    }
+    strip.set_active(false);
+}
+
+// In practice, the rate and the passes of the loop, where the score would be read.
+void BuildPracticeLabel(Object& canvas) {
+    Object& label = kit::Element(canvas, "PracticeLabel", {0.5f, 1}, {0, -185}, {560, 40});
+    kit::AddText(label, "", 26).set_color({0.6f, 0.9f, 1, 1});
+    label.set_active(false);
+}
+
 void BuildJudgementLabels(Object& canvas) {
     Object& holder =
         kit::Element(canvas, "JudgementText", {0.5f, kHudHeight}, {kBesideLane, 0}, kHudSize);
@@ -275,6 +305,8 @@ void BuildGameScreen(platform::Engine& engine, Object& canvas) {
     BuildReadyCue(canvas);
     BuildCombo(canvas);
     BuildJudgementLabels(canvas);
+    BuildHitErrorBar(canvas);
+    BuildPracticeLabel(canvas);
     BuildMenuButton(engine, canvas);
 }
 
@@ -283,6 +315,9 @@ void ConnectGameScreen(Object& canvas, GameManager& game) {
     if (Object* o = canvas.find("ComboPanel")) game.comboPanel = o->get_component<ComboPanel>();
     if (Object* o = canvas.find("ScorePanel")) game.scorepanel = o->get_component<ScorePanel>();
     if (Object* o = canvas.find("LifeBar")) game.lifeBar = o->get_component<LifeBar>();
+    if (Object* o = canvas.find("PracticeLabel"))
+        game.practiceLabel = o->get_component<platform::Text>();
+    if (Object* o = canvas.find("HitErrorBar")) game.hitErrorBar = o->get_component<HitErrorBar>();
     if (Object* o = canvas.find("JudgementText"))
         game.judgementText = o->get_component<JudgementText>();
     if (Object* o = canvas.find("DangerousEffect"))

@@ -2,9 +2,10 @@
 // button, on a panel kept clear of the banner; and the song-row and "more songs soon" templates.
 //
 // Clickable paths (while shown): Canvas/Lobby/ButtonFreeJewel, Canvas/Lobby/ButtonCalibration,
-// Canvas/Lobby/ButtonOnline, Canvas/Lobby/Tabs/TabAll, Canvas/Lobby/Tabs/TabFavorite, and for a
-// row on screen Canvas/Lobby/SongList/Content/Song_ID/{ButtonPlay,LockUI,LPPanel,ToggleFavorite,
-// ButtonRemove,ButtonLeaderboard}.
+// Canvas/Lobby/ButtonOnline, Canvas/Lobby/ButtonOptions, Canvas/Lobby/Tabs/TabAll,
+// Canvas/Lobby/Tabs/TabFavorite, and for a row on screen
+// Canvas/Lobby/SongList/Content/Song_ID/{ButtonPlay,LockUI,LPPanel,ToggleFavorite,ButtonRemove,
+// ButtonLeaderboard,ButtonPractice}.
 
 #include <string>
 
@@ -182,6 +183,12 @@ void BuildSongRow(Object& root) {
     leaderboard.object().set_active(false);
     row.buttonLeaderboard = &leaderboard.object();
 
+    platform::Button& practice =
+        kit::Button(root, "ButtonPractice", {0, 0}, {352, 36}, {100, 44}, "Lobby_Practice");
+    practice.object().find("Text")->get_component<platform::Text>()->set_font_size(22);
+    practice.on_click.add(kit::Call(row, &LobbySongButton::OnClickPracticeButton));
+    row.buttonPractice = &practice.object();
+
     platform::Button& play =
         kit::Button(root, "ButtonPlay", {1, 0.5f}, {-80, -10}, {130, 110}, "Lobby_Play");
     play.on_click.add(kit::Call(row, &LobbySongButton::OnClickPlayButton));
@@ -334,6 +341,9 @@ void BuildLobbyScene(Engine& engine) {
 
     kit::Button(panel, "ButtonCalibration", {0.5f, 0}, {0, 110}, {320, 90}, "Lobby_Calibration")
         .on_click.add(kit::Call(manager, &LobbyManager::GoToSyncRhythm));
-    kit::Button(panel, "ButtonOnline", {1, 0}, {-95, 110}, {150, 90}, "Lobby_Online")
+    // Online on the left, options on the right of the calibration button.
+    kit::Button(panel, "ButtonOnline", {0, 0}, {95, 110}, {150, 90}, "Lobby_Online")
         .on_click.add(kit::Call(manager, &LobbyManager::OpenOnline));
+    kit::Button(panel, "ButtonOptions", {1, 0}, {-100, 110}, {160, 90}, "Lobby_Options")
+        .on_click.add(kit::Call(manager, &LobbyManager::OpenOptions));
 }

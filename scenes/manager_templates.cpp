@@ -26,6 +26,7 @@ void RegisterManagerTemplates(platform::Engine& engine) {
     RegisterMessagePopups(popups);
     RegisterGamePopups(popups);
     RegisterLobbyPopups(popups);
+    RegisterOptionPopups(popups);
     popups.RegisterList();
     engine.register_template("SFXList", [](platform::Object& root) {
         auto& list = root.add_component<SFXList>();

@@ -38,3 +38,4 @@ private:
 
 // Each family of popups registers its templates here.
 void RegisterMessagePopups(PopupTemplates& popups);
+void RegisterOptionPopups(PopupTemplates& popups);

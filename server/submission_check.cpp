@@ -27,6 +27,8 @@ SubmissionVerdict CheckSubmission(std::string_view bytes, const Catalogue& catal
     if (header.endFrame > limits.maxFrames)
         return refuse("the replay is longer than " + std::to_string(limits.maxFrames) + " frames");
     if (header.autoplay) return refuse("an autoplayed game is not ranked");
+    // Slowed down or cut to a section, a practice game is no score of the song.
+    if (header.practice) return refuse("a practice game is not ranked");
     if (header.end != ReplayEnd::Result) return refuse("the game did not reach its result");
     const CatalogueChart* chart = catalogue.find(header.chartSha256);
     if (!chart) return refuse("the chart is not one of the catalogue's");

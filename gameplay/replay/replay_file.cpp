@@ -583,6 +583,7 @@ ordered_json HeaderJson(const ReplayHeader& h) {
     for (float ms : h.pressOffsetsMs)
         offsets.push_back(FloatJson(ms));
     out["pressOffsetsMs"] = std::move(offsets);
+    if (h.practice) out["practice"] = PracticeJson(*h.practice);
     return out;
 }
 
@@ -728,6 +729,11 @@ Result<ReplayHeader> HeaderFromJson(const ordered_json& j, const std::string& wh
         if (!ms.is_number() || !std::isfinite(ms.get<double>()) || std::abs(ms.get<double>()) > 1e4)
             return Error{where + ": \"pressOffsetsMs\" holds a value that is not a time"};
         h.pressOffsetsMs.push_back(ms.get<float>());
+    }
+    if (auto practice = j.find("practice"); practice != j.end()) {
+        auto setup = PracticeFromJson(*practice, where);
+        if (!setup) return setup.error();
+        h.practice = *setup;
     }
     return h;
 }

@@ -49,6 +49,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gameplay/practice.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/journal.h"
@@ -98,6 +99,8 @@ struct ReplayHeader {
     nlohmann::ordered_json result;
     // How late (positive) or early each judged press was, in milliseconds, in judgement order.
     std::vector<float> pressOffsetsMs;
+    // A practice game's rate and section (the key is left out of other games' headers).
+    std::optional<PracticeSetup> practice;
 };
 
 struct ReplayData {

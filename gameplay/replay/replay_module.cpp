@@ -124,6 +124,7 @@ void ReplayModule::GameStarted(GameManager& game, int track) {
     header.track = track;
     header.chartSha256 = song->chartSha256;
     header.autoplay = m_engine.find_component<Autoplayer>() != nullptr;
+    header.practice = GameManager::GetPractice();
     PlayerDataManager& player = PlayerDataManager::Instance();
     header.record.soundDelay = player.GetSoundDelay();
     header.record.jewel = player.GetJewel();
@@ -333,6 +334,8 @@ platform::Status ReplayModule::Play(ReplayData replay, SongData& song, Mode mode
     if (!song.trackData || track >= static_cast<int>(song.trackData->tracks.size()))
         return Error{"song " + song.name + " has no track " + std::to_string(track)};
     if (auto stored = GameManager::SetSongData(&song); !stored) return stored.error();
+    // A practice game plays again as it was practised; any other as a normal game.
+    GameManager::SetPractice(replay.header.practice);
     m_playback = std::make_unique<Playback>(std::move(replay), song, mode);
     m_playback->sandbox = watchingAgain;
     platform::Scene* scene = m_engine.active_scene();

@@ -4,6 +4,7 @@
 // a file when asked, and the screen as last drawn for captures. Quitting is reported to the
 // window's frame loop, which ends the run.
 
+#include <array>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -24,6 +25,8 @@ public:
     void request_quit() override { m_quit_requested = true; }
     bool quit_requested() const { return m_quit_requested; }
     bool has_keyboard() const override { return true; }
+    void set_play_keys(const std::array<std::string, 6>& names) override { m_play_keys = names; }
+    const std::array<std::string, 6>& play_keys() const { return m_play_keys; }
     Texture capture_screen() override { return capture ? capture() : Texture{}; }
     void trace(std::uint64_t frame, std::string_view event,
                const nlohmann::ordered_json& fields) override;
@@ -41,6 +44,7 @@ private:
     ScreenSize m_screen;
     std::string m_language;
     bool m_quit_requested = false;
+    std::array<std::string, 6> m_play_keys;
     std::ostream* m_out = nullptr;
 };
 

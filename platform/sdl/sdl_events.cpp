@@ -33,6 +33,21 @@ std::optional<PlayKey> play_key(SDL_Scancode code) {
     }
 }
 
+// A key bound by name to one of the first six play keys, before the keys' own meaning.
+std::optional<PlayKey> bound_key(SDL_Scancode code, const std::array<std::string, 6>& names) {
+    bool any = false;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i].empty()) continue;
+        any = true;
+        if (SDL_GetScancodeFromName(names[i].c_str()) == code) return static_cast<PlayKey>(i);
+    }
+    if (!any) return play_key(code);
+    // Rebound: the play keys' own keys play only where a name still names them.
+    std::optional<PlayKey> own = play_key(code);
+    if (own && (*own == PlayKey::Escape || *own == PlayKey::Backspace)) return own;
+    return std::nullopt;
+}
+
 Vec2 mouse_point(const SdlWindow& window, int x, int y) {
     return window_to_screen({static_cast<float>(x), static_cast<float>(y)}, window.window_size(),
                             window.screen());
@@ -72,7 +87,8 @@ WindowAction window_event(const SDL_WindowEvent& event) {
 
 } // namespace
 
-WindowAction translate_event(const SDL_Event& event, const SdlWindow& window, InputMapper& input) {
+WindowAction translate_event(const SDL_Event& event, const SdlWindow& window, InputMapper& input,
+                             const std::array<std::string, 6>& play_keys) {
     const std::uint32_t time = event.common.timestamp;
     switch (event.type) {
     case SDL_QUIT:
@@ -108,10 +124,10 @@ WindowAction translate_event(const SDL_Event& event, const SdlWindow& window, In
     case SDL_KEYDOWN:
         if (event.key.repeat) return WindowAction::None;
         if (event.key.keysym.scancode == SDL_SCANCODE_F11) return WindowAction::ToggleFullscreen;
-        if (auto key = play_key(event.key.keysym.scancode)) input.key_down(*key, time);
+        if (auto key = bound_key(event.key.keysym.scancode, play_keys)) input.key_down(*key, time);
         return WindowAction::None;
     case SDL_KEYUP:
-        if (auto key = play_key(event.key.keysym.scancode)) input.key_up(*key, time);
+        if (auto key = bound_key(event.key.keysym.scancode, play_keys)) input.key_up(*key, time);
         return WindowAction::None;
     default:
         return WindowAction::None;

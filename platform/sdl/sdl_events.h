@@ -5,6 +5,9 @@
 
 #include <SDL_events.h>
 
+#include <array>
+#include <string>
+
 #include "platform/display/input_mapping.h"
 
 namespace platform {
@@ -23,6 +26,8 @@ enum class WindowAction {
     Restored
 };
 
-WindowAction translate_event(const SDL_Event& event, const SdlWindow& window, InputMapper& input);
+// `play_keys`: the key names that play Space, F, J, Left, Right and Up (empty: the key itself).
+WindowAction translate_event(const SDL_Event& event, const SdlWindow& window, InputMapper& input,
+                             const std::array<std::string, 6>& play_keys = {});
 
 } // namespace platform

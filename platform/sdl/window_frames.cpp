@@ -107,7 +107,7 @@ bool WindowFrames::send_to_text_entry(const SDL_Event& event) {
 void WindowFrames::handle_event(const SDL_Event& event) {
     if (m_drops.take(event)) return;
     if (send_to_text_entry(event)) return;
-    switch (translate_event(event, m_window, m_input)) {
+    switch (translate_event(event, m_window, m_input, m_device.play_keys())) {
     case WindowAction::Close:
         if (!m_close_requested) m_engine.queue_application_event(ApplicationEvent::Quit);
         m_close_requested = true;

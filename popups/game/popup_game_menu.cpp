@@ -3,6 +3,8 @@
 #include "app/scene_control_manager.h"
 #include "audio/sound_manager.h"
 #include "gameplay/game_manager.h"
+#include "popups/popup_manager.h"
+#include "popups/popup_practice.h"
 #include "services/admob_manager.h"
 
 namespace {
@@ -33,4 +35,20 @@ void PopupGameMenu::GoToLobby() {
 
 void PopupGameMenu::RestartGame() {
     LeaveGameFor(SceneType::Game);
+}
+
+void PopupGameMenu::OpenOptions() {
+    PopupManager::Instance().Open(PopupType::PopupOptions, nullptr);
+}
+
+void PopupGameMenu::OpenPractice() {
+    SongData* song = GameManager::GetSongData();
+    if (!song) return;
+    const std::optional<PracticeSetup>& now = GameManager::GetPractice();
+    if (auto* popup = dynamic_cast<PopupPractice*>(
+            PopupManager::Instance().Open(PopupType::PopupPractice, nullptr)))
+        popup->SetData(song, now ? *now : PracticeSetup{}, [](PracticeSetup setup) {
+            GameManager::SetPractice(setup);
+            LeaveGameFor(SceneType::Game);
+        });
 }

@@ -11,4 +11,7 @@ public:
 
     void GoToLobby();
     void RestartGame();
+    void OpenOptions();
+    // The practice set-up for the song in play; its Start plays the song again as practice.
+    void OpenPractice();
 };

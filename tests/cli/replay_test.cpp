@@ -111,6 +111,29 @@ const Game kGames[] = {
          "PopupGameOver/ButtonResult\n"
          "until popup PopupGameResult 100\n",
      2},
+    // Practice from a song row: the first half at 0.8x, looped with the ramp, then left from
+    // the pause menu; and a whole song at 1.25x to its result.
+    {"practice",
+     kWarmUp + "click Canvas/Lobby/SongList/Content/Song_1/ButtonPractice\nframes 30\n" + "click " +
+         kPopups + "PopupPractice/SliderTo\n" + "click " + kPopups +
+         "PopupPractice/Rate/ButtonDown\n" + "click " + kPopups +
+         "PopupPractice/Rate/ButtonDown\n" + "click " + kPopups +
+         "PopupPractice/Rate/ButtonDown\n" + "click " + kPopups +
+         "PopupPractice/Rate/ButtonDown\n" + "click " + kPopups +
+         "PopupPractice/Ramp/ButtonValue\n" + "click " + kPopups +
+         "PopupPractice/ButtonStart\nuntil scene Game 3000\nframes 20\n"
+         "click DifficultyButtons/DifficultyButton\nautoplay on\nseconds 100\ntap\n"
+         "back\nframes 30\nclick " +
+         kPopups + "PopupGameMenu/ButtonLobby\nuntil scene Lobby 3000\n" +
+         "click Canvas/Lobby/SongList/Content/Song_0/ButtonPractice\nframes 30\n" + "click " +
+         kPopups + "PopupPractice/Rate/ButtonUp\n" + "click " + kPopups +
+         "PopupPractice/Rate/ButtonUp\n" + "click " + kPopups + "PopupPractice/Rate/ButtonUp\n" +
+         "click " + kPopups + "PopupPractice/Rate/ButtonUp\n" + "click " + kPopups +
+         "PopupPractice/Rate/ButtonUp\n" + "click " + kPopups +
+         "PopupPractice/ButtonStart\nuntil scene Game 3000\nframes 20\n"
+         "click DifficultyButtons/DifficultyButton\nautoplay on\n"
+         "until popup PopupGameResult 20000\n",
+     3},
 };
 
 // The application with the script driver's game commands; only one at a time, since the
@@ -239,6 +262,39 @@ TEST_F(Replays, TheyRecordWhatTheGameReadAndHowItEnded) {
     EXPECT_EQ(quit.end, ReplayEnd::Quit);
     EXPECT_EQ(quit.record.totalPlayCount, 2);
     EXPECT_EQ(quit.track, 0);
+}
+
+// Practice games are marked with their rate and section, pay nothing and leave the record as
+// it was.
+TEST_F(Replays, PracticeGamesAreMarkedAndChangeNoRecord) {
+    const Game& practice = *std::find_if(std::begin(kGames), std::end(kGames), [](const Game& g) {
+        return std::string(g.name) == "practice";
+    });
+    std::string errors;
+    ASSERT_EQ(RunScriptIn(data, practice.script, &errors), 0) << errors;
+    std::vector<fs::path> files = Files();
+    ASSERT_EQ(files.size(), 3u);
+    ReplayHeader warmUp = Read(files[0]).header, looped = Read(files[1]).header,
+                 whole = Read(files[2]).header;
+    EXPECT_FALSE(warmUp.practice);
+    ASSERT_TRUE(looped.practice);
+    EXPECT_DOUBLE_EQ(looped.practice->rate, 0.8);
+    EXPECT_EQ(looped.practice->from, 0);
+    ASSERT_TRUE(looped.practice->to);
+    EXPECT_TRUE(looped.practice->loop);
+    EXPECT_TRUE(looped.practice->ramp);
+    EXPECT_EQ(looped.end, ReplayEnd::Left);
+    ASSERT_TRUE(whole.practice);
+    EXPECT_DOUBLE_EQ(whole.practice->rate, 1.25);
+    EXPECT_FALSE(whole.practice->to);
+    EXPECT_EQ(whole.result["resultJewel"], 0);
+    EXPECT_EQ(whole.result["rank"], "S");
+    // Neither practice counted as a play or paid: the record is the warm-up's.
+    const int jewelsAfterWarmUp = warmUp.record.jewel + warmUp.result["resultJewel"].get<int>();
+    for (const ReplayHeader* header : {&looped, &whole}) {
+        EXPECT_EQ(header->record.jewel, jewelsAfterWarmUp);
+        EXPECT_EQ(header->record.totalPlayCount, warmUp.record.totalPlayCount + 1);
+    }
 }
 
 TEST_F(Replays, AMovedTouchIsCaughtAtTheFrameItChanged) {

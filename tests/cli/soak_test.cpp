@@ -6,7 +6,7 @@
 
 TEST(Soak, GamesOfRandomInputKeepTheRecordConsistentAndTheObjectsBounded) {
     SoakOptions options;
-    options.games = 8;
+    options.games = 12;
     options.seed = 11;
     const SoakReport report = RunSoak(options, GameOptions{});
     for (const std::string& problem : report.problems)
@@ -15,9 +15,11 @@ TEST(Soak, GamesOfRandomInputKeepTheRecordConsistentAndTheObjectsBounded) {
     EXPECT_GE(report.savesChecked, options.games) << "every result saves";
     EXPECT_GT(report.refused, 0) << "random input also tries what cannot be done";
     // The pools grow to what a game needs, then stay: an object left behind every game, or
-    // every frame, would pass this bound within a few games.
+    // every frame, would pass this bound within a few games. Random clicks open the popups for
+    // the first time over the first games (the practice set-up alone is some ninety objects),
+    // so the pools are taken as grown after the fourth.
     ASSERT_EQ(report.samples.size(), static_cast<std::size_t>(options.games));
-    const std::size_t warm = report.samples[1].liveObjects;
+    const std::size_t warm = report.samples[3].liveObjects;
     for (const SoakSample& sample : report.samples)
         EXPECT_LE(sample.liveObjects, warm + warm / 2) << "after game " << sample.game;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // The real game scene on a headless application, with a song of the test's own chart: boots to
 // the title, stores the song, opens the game scene and steps it frame by frame, with scripted
 // touches and time steps of the test's choosing.
@@ -41,6 +42,8 @@ struct PlayerSetup {
     int totalPlayCount = 1;
     bool allTaught = true;
     int jewel = 0;
+    // Both scroll speeds; none keeps the record's own (slower on Easy).
+    std::optional<float> scrollSpeed = 1.0f;
 };
 
 class GameScene {
@@ -59,6 +62,10 @@ public:
         PlayerDataManager& data = PlayerDataManager::Instance();
         data.userData.totalPlayCount = player.totalPlayCount;
         data.userData.jewel = player.jewel;
+        data.userData.options = PlayerOptions{};
+        if (player.scrollSpeed)
+            data.userData.options.scrollSpeed = data.userData.options.easyScrollSpeed =
+                *player.scrollSpeed;
         if (player.allTaught)
             data.userData.tutorialCompleteNoteList = {
                 NoteType::Note_Touch, NoteType::Note_Touch_Long, NoteType::Note_Slide_Left,

@@ -70,46 +70,60 @@ TEST(HoldNote, ReleasedEarlyIsJudgedByWhatIsLeftOfItsBody) {
 
 // On the board a held hold is used up at the line: its head waits there, the drawn body is what
 // is left of it and its far end goes on with the board; it clears there. A reused hold starts
-// whole again.
+// whole again. At any scroll speed the head keeps its height and the body joins it; the body's
+// length follows the speed.
 TEST(HoldNote, WhileHeldItIsUsedUpAtTheLineAndAReusedOneStartsWhole) {
-    GameScene scene(MakeChart({{{"G0", 1, 1}, {"G0", 8, 1}}}));
-    scene.Start();
-    Reach(scene, 0);
-    scene.Touch(0, TouchPhase::Began);
-    scene.Step();
-    auto* hold = dynamic_cast<Note_TouchLong*>(scene.Front());
-    ASSERT_NE(hold, nullptr);
-    for (int i = 0; i < 20; ++i) {
-        scene.Touch(0, TouchPhase::Stationary);
+    for (float speed : {1.0f, 0.5f, 2.0f}) {
+        SCOPED_TRACE(speed);
+        GameScene scene(MakeChart({{{"G0", 1, 1}, {"G0", 8, 1}}}), {.scrollSpeed = speed});
+        scene.Start();
+        Reach(scene, 0);
+        scene.Touch(0, TouchPhase::Began);
         scene.Step();
-    }
-    const float line = scene.board().GetBoardPos().y;
-    const BoardSprite& head = *hold->imageNote;
-    const BoardSprite& body = *hold->imageTouchLongLength;
-    const float held = hold->imageTouching->size.y;
-    ASSERT_GT(held, 5);
-    EXPECT_FLOAT_EQ(head.object().position().y, line);
-    EXPECT_FLOAT_EQ(body.object().position().y, line + head.size.y);
-    const float drawn = body.size.y * body.object().lossy_scale().y;
-    EXPECT_FLOAT_EQ(drawn, body.size.y - held);
-    EXPECT_FLOAT_EQ(body.object().position().y + drawn,
-                    hold->object().position().y + head.size.y + body.size.y);
+        auto* hold = dynamic_cast<Note_TouchLong*>(scene.Front());
+        ASSERT_NE(hold, nullptr);
+        for (int i = 0; i < 20; ++i) {
+            scene.Touch(0, TouchPhase::Stationary);
+            scene.Step();
+        }
+        const float line = scene.board().GetBoardPos().y;
+        const BoardSprite& head = *hold->imageNote;
+        const BoardSprite& body = *hold->imageTouchLongLength;
+        const float held = hold->imageTouching->size.y;
+        ASSERT_GT(held, 5);
+        EXPECT_FLOAT_EQ(head.object().position().y, line);
+        EXPECT_FLOAT_EQ(head.size.y * head.object().lossy_scale().y, head.size.y);
+        EXPECT_FLOAT_EQ(body.object().position().y, line + head.size.y);
+        const float drawn = body.size.y * body.object().lossy_scale().y;
+        EXPECT_FLOAT_EQ(drawn, (body.size.y - held) * speed);
+        EXPECT_FLOAT_EQ(body.object().position().y + drawn,
+                        hold->object().position().y + head.size.y + body.size.y * speed);
 
-    while (scene.Front() == hold) {
-        scene.Touch(0, TouchPhase::Stationary);
-        scene.Step();
+        while (scene.Front() == hold) {
+            scene.Touch(0, TouchPhase::Stationary);
+            scene.Step();
+        }
+        scene.Touch(0, TouchPhase::Ended);
+        scene.Step(4);
+        EXPECT_GT(hold->object().local_scale().y, 1) << "swelling as it clears";
+        EXPECT_FLOAT_EQ(head.object().position().y, line) << "on the line, not flying up";
+        scene.Step(40); // the rest of its clear animation, back to the pool
+        ASSERT_TRUE(scene.StepUntilNextPos(30));
+        ASSERT_EQ(scene.Front(), hold) << "the pool hands the same hold out again";
+        EXPECT_FLOAT_EQ(head.object().local_position().y, 0);
+        EXPECT_FLOAT_EQ(body.object().local_position().y * speed, head.size.y);
+        EXPECT_FLOAT_EQ(body.object().lossy_scale().y, speed);
+        EXPECT_EQ(scene.Judgements(), (Names{"Perfect", "Perfect"}));
     }
-    scene.Touch(0, TouchPhase::Ended);
-    scene.Step(4);
-    EXPECT_GT(hold->object().local_scale().y, 1) << "swelling as it clears";
-    EXPECT_FLOAT_EQ(head.object().position().y, line) << "on the line, not flying up";
-    scene.Step(40); // the rest of its clear animation, back to the pool
-    ASSERT_TRUE(scene.StepUntilNextPos(30));
-    ASSERT_EQ(scene.Front(), hold) << "the pool hands the same hold out again";
-    EXPECT_FLOAT_EQ(head.object().local_position().y, 0);
-    EXPECT_FLOAT_EQ(body.object().local_position().y, head.size.y);
-    EXPECT_FLOAT_EQ(body.object().lossy_scale().y, 1);
-    EXPECT_EQ(scene.Judgements(), (Names{"Perfect", "Perfect"}));
+}
+
+// A new record's Easy tracks scroll slower; the others at 1.
+TEST(HoldNote, EasyTracksScrollSlowerOnANewRecord) {
+    for (auto [mode, speed] : {std::pair{"Easy", 0.7f}, std::pair{"Normal", 1.0f}}) {
+        GameScene scene(MakeChart({{{"G0", 1, 1}}}, {mode}), {.scrollSpeed = std::nullopt});
+        scene.Start();
+        EXPECT_EQ(scene.board().scrollSpeed, speed) << mode;
+    }
 }
 
 TEST(HoldNote, NeverPressedIsOneMissAndAShortOneCompletesByItself) {

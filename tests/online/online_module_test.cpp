@@ -112,6 +112,8 @@ TEST_F(Online, OnlyGamesTheServerCanRankAreSent) {
     for (const Case& c : {
              Case{"the player's own song", [](ReplayData&, SongData&s) { s.mySongId = "a1"; }},
              Case{"the autoplayer's", [](ReplayData&r, SongData&) { r.header.autoplay = true; }},
+             Case{"a practice game",
+                  [](ReplayData&r, SongData&) { r.header.practice = PracticeSetup{0.75}; }},
              Case{"left before its result",
                   [](ReplayData&r, SongData&) { r.header.end = ReplayEnd::Left; }},
              Case{"another chart than the song's",

@@ -42,6 +42,12 @@ TEST(SubmissionCheck, RefusesWhatCannotBeRankedAndSaysWhy) {
     const Case cases[] = {
         {"a finished game on a catalogue chart", [](ReplayData&) {}, ""},
         {"autoplayed", [](ReplayData& r) { r.header.autoplay = true; }, "autoplayed"},
+        {"a practice game",
+         [](ReplayData& r) {
+             r.header.practice = PracticeSetup{};
+             r.header.practice->rate = 0.5;
+         },
+         "practice"},
         {"left before its result", [](ReplayData& r) { r.header.end = ReplayEnd::Left; },
          "did not reach its result"},
         {"a chart of the player's own",
