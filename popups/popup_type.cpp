@@ -3,7 +3,7 @@
 #include <array>
 
 namespace {
-constexpr std::array<std::string_view, 16> kNames = {"PopupNone",
+constexpr std::array<std::string_view, 18> kNames = {"PopupNone",
                                                      "PopupTest",
                                                      "PopupGameMenu",
                                                      "PopupLobbyMenu",
