@@ -113,7 +113,9 @@ TEST_F(Online, OnlyGamesTheServerCanRankAreSent) {
              Case{"the player's own song", [](ReplayData&, SongData&s) { s.mySongId = "a1"; }},
              Case{"the autoplayer's", [](ReplayData&r, SongData&) { r.header.autoplay = true; }},
              Case{"a practice game",
-                  [](ReplayData&r, SongData&) { r.header.practice = PracticeSetup{0.75}; }},
+                  [](ReplayData&r, SongData&) {
+                      r.header.practice = PracticeSetup{0.75, 0, {}, false, false};
+                  }},
              Case{"left before its result",
                   [](ReplayData&r, SongData&) { r.header.end = ReplayEnd::Left; }},
              Case{"another chart than the song's",
