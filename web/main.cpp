@@ -69,6 +69,7 @@ int main() {
     config.data_folder = "/data";
     config.settings_file = settings_for_this_page(config.assets_folder);
     config.time_step = platform::WebRunner::kStep;
+    config.back_asks_before_quitting = true;
 
     g_page = new Page;
     g_page->engine = std::make_unique<platform::Engine>(std::move(device), config);

@@ -1,5 +1,7 @@
 """Serves the page built into a folder with the content types browsers need (application/wasm
-above all) and without caching, so a rebuilt page is picked up on reload.
+above all) and without caching, so a rebuilt page is picked up on reload. The page, its code and
+its packed files are sent gzip-compressed to browsers that accept it, as any real host would
+(music is compressed already and is sent as it is).
 
 Only the page's own files are served, never a folder's listing: the build folder is also a CMake
 tree, whose cache and compile commands name the builder's folders.
@@ -10,8 +12,11 @@ usage: python3 web/serve.py FOLDER [PORT] [ADDRESS] [-q] [--isolated]
               measurements; a bucket on another origin would then need to allow it)
 """
 
+import gzip
 import http.server
+import io
 import os
+import threading
 import sys
 import urllib.parse
 from http import HTTPStatus
@@ -19,7 +24,7 @@ from http import HTTPStatus
 # What the pages load (index.html, and bench.html when it is built) at the folder's top.
 PAGE_FILES = {
     "index.html", "tapline.js", "tapline.wasm",
-    "assets.data", "assets.data.js", "music.data", "music.data.js",
+    "assets.data", "assets.data.js",
     "bench.html", "tapline_bench.js", "tapline_bench.wasm",
 }
 # Folders served with everything in them: the songs downloaded on first play, as a bucket
@@ -44,6 +49,34 @@ def page_file(folder, request_path):
     return file
 
 
+# What is worth compressing: everything but the music.
+COMPRESSED_TYPES = (".html", ".js", ".wasm", ".data", ".json")
+_compressed = {}  # file -> (size, mtime, gzip bytes)
+_compressed_lock = threading.Lock()
+
+
+def gzipped(file):
+    """FILE's bytes gzip-compressed, made once per version of the file."""
+    stat = os.stat(file)
+    with _compressed_lock:
+        kept = _compressed.get(file)
+        if kept and kept[0] == stat.st_size and kept[1] == stat.st_mtime_ns:
+            return kept[2]
+    with open(file, "rb") as f:
+        body = gzip.compress(f.read(), compresslevel=6, mtime=0)
+    with _compressed_lock:
+        _compressed[file] = (stat.st_size, stat.st_mtime_ns, body)
+    return body
+
+
+def accepts_gzip(header):
+    for part in (header or "").split(","):
+        name, _, quality = part.strip().partition(";")
+        if name.strip() == "gzip" and quality.strip() not in ("q=0", "q=0.0"):
+            return True
+    return False
+
+
 class Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {
         **http.server.SimpleHTTPRequestHandler.extensions_map,
@@ -63,14 +96,26 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         if file is None:
             self.send_error(HTTPStatus.NOT_FOUND, "Not one of the page's files")
             return None
+        compress = file.endswith(COMPRESSED_TYPES)
         try:
-            body = open(file, "rb")
+            if compress and accepts_gzip(self.headers.get("Accept-Encoding")):
+                body = io.BytesIO(gzipped(file))
+                size = len(body.getvalue())
+                encoding = "gzip"
+            else:
+                body = open(file, "rb")
+                size = os.fstat(body.fileno()).st_size
+                encoding = None
         except OSError:
             self.send_error(HTTPStatus.NOT_FOUND, "Not one of the page's files")
             return None
         self.send_response(HTTPStatus.OK)
         self.send_header("Content-Type", self.guess_type(file))
-        self.send_header("Content-Length", str(os.fstat(body.fileno()).st_size))
+        self.send_header("Content-Length", str(size))
+        if compress:
+            self.send_header("Vary", "Accept-Encoding")
+        if encoding:
+            self.send_header("Content-Encoding", encoding)
         self.end_headers()
         return body
 

@@ -1,0 +1,145 @@
+// What a phone player meets in the browser: the back gesture in the lobby, two tabs on a plain
+// HTTP page (where the browser offers no locks), and a browser whose space runs out.
+"use strict";
+const assert = require("node:assert/strict");
+const { after, before, test } = require("node:test");
+const { GamePage, launch, serve } = require("./session");
+
+const PP = "Managers/PopupManager/PopupCanvas/PopupParent/";
+// A name that is not localhost: the page is not a secure context there, as on a phone reaching
+// the machine over the local network.
+const PLAIN_HOST = "tapline.test";
+
+let server, browser;
+
+before(async () => {
+  server = await serve();
+  browser = await launch({ args: [`--host-resolver-rules=MAP ${PLAIN_HOST} 127.0.0.1`] });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.stop();
+});
+
+// A player past the first run, with `jewel` jewels (what is missing takes its default).
+function record(jewel) {
+  const user = { isFirstPlay: false, totalPlayCount: 1, isSyncComplete: true, jewel };
+  return JSON.stringify({ UserData: JSON.stringify(user) });
+}
+
+async function storedJewel(game) {
+  return game.page.evaluate(() => {
+    try {
+      return JSON.parse(JSON.parse(FS.readFile("/data/preferences.json", { encoding: "utf8" })).UserData).jewel;
+    } catch (error) {
+      return null;
+    }
+  });
+}
+
+async function writeRecord(game, jewel) {
+  await game.page.evaluate(async (text) => {
+    FS.writeFile("/data/preferences.json", text);
+    await tapline.flush();
+  }, record(jewel));
+}
+
+async function pageIn(context, url) {
+  const page = await context.newPage();
+  const game = new GamePage(page, await context.newCDPSession(page), url);
+  await page.goto(url);
+  return game;
+}
+
+test("the back gesture in the lobby opens the lobby's menu, and its Quit leaves the page", async () => {
+  const game = await GamePage.open(browser, server.url);
+  await game.waitFor({ event: "scene", name: "Title" });
+  await writeRecord(game, 20);
+  await game.page.goto("about:blank");
+  await game.load();
+  await game.waitFor({ event: "scene", name: "Lobby" });
+  await game.page.waitForTimeout(800); // the dissolve
+  await game.tap({ x: 180, y: 600 }); // browsers catch the back gesture only after a gesture
+  const from = (await game.trace()).length;
+  await game.page.goBack();
+  await game.waitFor({ event: "popup_open", type: "PopupLobbyMenu" }, { from });
+  assert.equal(game.page.url(), game.url, "the page stayed");
+  assert.ok(!(await game.trace()).slice(from).some((e) => e.event === "quit"), "nothing quit");
+
+  await game.page.waitForTimeout(400); // the popup's opening animation
+  await game.tapElement(PP + "PopupLobbyMenu/ButtonQuit");
+  await game.page.waitForURL("about:blank", { timeout: 10000 });
+  await game.page.context().close();
+});
+
+test("two tabs on a plain HTTP page: the second waits, starts once the first closes, and nothing is lost", async () => {
+  const url = server.url.replace("127.0.0.1", PLAIN_HOST);
+  const context = await browser.newContext({ viewport: { width: 360, height: 640 }, hasTouch: true, isMobile: true });
+  const first = await pageIn(context, url);
+  await first.page.waitForFunction(() => window._tapline_hook_layout);
+  assert.equal(await first.page.evaluate(() => window.isSecureContext || !!navigator.locks), false,
+               "the page is not a secure context");
+  await first.waitFor({ event: "scene", name: "Lobby" });
+  await writeRecord(first, 20);
+
+  const second = await pageIn(context, url);
+  await second.page.waitForFunction(() => {
+    const box = document.getElementById("message");
+    return box && !box.hidden && /already open/.test(box.textContent);
+  });
+  await second.page.waitForTimeout(2500); // long enough to take a stale lease
+  assert.equal((await second.page.evaluate(() => tapline.trace)).length, 0, "the second tab has not started");
+
+  // Progress made in the first tab while the second waits.
+  await writeRecord(first, 35);
+  await first.page.close();
+  await second.waitFor({ event: "scene", name: "Lobby" });
+  assert.equal(await second.page.evaluate(() => document.getElementById("message").hidden), true,
+               "the waiting message is gone");
+  assert.equal(await storedJewel(second), 35, "the second tab starts from the first one's progress");
+  await context.close();
+});
+
+test("a browser whose space runs out gives up songs, keeps the record, and says when the record cannot be kept", async () => {
+  const context = await browser.newContext({ viewport: { width: 360, height: 640 }, hasTouch: true, isMobile: true });
+  const page = await context.newPage();
+  const game = new GamePage(page, await context.newCDPSession(page), server.url);
+  // Room for the record, not for a song's music (the browser applies a quota set before the
+  // origin's first write).
+  await page.goto("about:blank");
+  await game.cdp.send("Storage.overrideQuotaForOrigin", { origin: new URL(server.url).origin, quotaSize: 300 * 1024 });
+  await game.load();
+  await game.waitFor({ event: "scene", name: "Title" });
+  await writeRecord(game, 20);
+  await game.reload();
+  await game.waitFor({ event: "scene", name: "Lobby" });
+  await game.page.waitForTimeout(800);
+
+  const from = (await game.trace()).length;
+  await game.tapElement("Canvas/Lobby/SongList/Content/Song_2/LPPanel");
+  const done = await game.waitFor({ event: "download", op: "done" }, { from, timeout: 20000 });
+  const song = (await game.trace())[done].song;
+  await game.waitFor({ event: "music", op: "play", clip: song }, { from: done });
+  await game.page.evaluate(() => tapline.flush());
+  const state = await game.page.evaluate(() => tapline.state.storage);
+  assert.deepEqual(state.songsNotKept, [`/data/Music/${song}.ogg`], "the song did not fit");
+  await writeRecord(game, 55);
+  assert.equal((await game.page.evaluate(() => tapline.state.storage)).error, null, "the record fit");
+
+  // Other files fill the space: the copy fails as a whole, and the player is told.
+  const before = (await game.trace()).length;
+  await game.page.evaluate(async () => {
+    const junk = new Uint8Array(280 * 1024).map(() => Math.random() * 256);
+    FS.writeFile("/data/junk.bin", junk);
+    await tapline.flush();
+  });
+  assert.match((await game.page.evaluate(() => tapline.state.storage)).error || "", /quota/i);
+  await game.waitFor({ event: "save_failed" }, { from: before });
+  await game.waitFor({ event: "popup_open", type: "PopupWarning" }, { from: before });
+
+  await game.reload();
+  await game.waitFor({ event: "scene", name: "Lobby" });
+  assert.equal(await storedJewel(game), 55, "the record is kept whole across a reload");
+  await context.close();
+});
