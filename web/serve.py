@@ -24,7 +24,8 @@ from http import HTTPStatus
 # What the pages load (index.html, and bench.html when it is built) at the folder's top.
 PAGE_FILES = {
     "index.html", "tapline.js", "tapline.wasm",
-    "assets.data", "assets.data.js",
+    "assets.data", "assets.data.js", "sw.js", "phone.js", "manifest.webmanifest",
+    "icon-192.png", "icon-512.png",
     "bench.html", "tapline_bench.js", "tapline_bench.wasm",
 }
 # Folders served with everything in them: the songs downloaded on first play, as a bucket
@@ -50,7 +51,7 @@ def page_file(folder, request_path):
 
 
 # What is worth compressing: everything but the music.
-COMPRESSED_TYPES = (".html", ".js", ".wasm", ".data", ".json")
+COMPRESSED_TYPES = (".html", ".js", ".wasm", ".data", ".json", ".webmanifest")
 _compressed = {}  # file -> (size, mtime, gzip bytes)
 _compressed_lock = threading.Lock()
 
@@ -86,6 +87,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         ".ogg": "audio/ogg",
         ".html": "text/html; charset=utf-8",
         ".json": "application/json",
+        ".webmanifest": "application/manifest+json",
+        ".png": "image/png",
     }
 
     isolated = False

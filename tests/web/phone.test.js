@@ -143,3 +143,54 @@ test("a browser whose space runs out gives up songs, keeps the record, and says 
   assert.equal(await storedJewel(game), 55, "the record is kept whole across a reload");
   await context.close();
 });
+
+test("after a first visit the game is installable and starts and plays with the server stopped, the screen kept awake in a song", async () => {
+  const own = await serve();
+  const context = await browser.newContext({ viewport: { width: 360, height: 640 }, hasTouch: true, isMobile: true });
+  const page = await context.newPage();
+  const game = new GamePage(page, await context.newCDPSession(page), own.url);
+  try {
+    await game.load();
+    await game.waitFor({ event: "scene", name: "Title" });
+    const manifest = await game.cdp.send("Page.getAppManifest");
+    assert.deepEqual(manifest.errors, [], "the manifest parses");
+    const parsed = JSON.parse(manifest.data);
+    assert.equal(parsed.display, "standalone");
+    assert.equal(parsed.orientation, "portrait");
+    assert.ok(parsed.icons.some((i) => i.sizes === "512x512") && parsed.icons.some((i) => i.sizes === "192x192"));
+    for (const icon of parsed.icons) {
+      const response = await page.request.get(new URL(icon.src, own.url).href);
+      assert.equal(response.headers()["content-type"], "image/png", icon.src);
+    }
+    assert.equal(await page.evaluate(() => navigator.serviceWorker.ready.then((r) => r.active.state)), "activated");
+
+    // A player past the first run plays the first song once, online: its music comes down.
+    await writeRecord(game, 20);
+    await game.reload();
+    await game.waitFor({ event: "scene", name: "Lobby" });
+    assert.ok(await page.evaluate(() => !!navigator.serviceWorker.controller), "the page is served by its worker");
+    const play = async () => {
+      await page.waitForTimeout(800);
+      const from = (await game.trace()).length;
+      await game.tapElement("Canvas/Lobby/SongList/Content/Song_0/ButtonPlay");
+      const shown = await game.waitFor({ event: "scene", name: "Game" }, { from, timeout: 30000 });
+      await page.waitForTimeout(400);
+      await game.tapElement("DifficultyButtons/DifficultyButton");
+      await game.waitFor({ event: "music", op: "play" }, { from: shown, timeout: 30000 });
+    };
+    await play();
+    assert.equal(await page.evaluate(() => tapline.wakeLock && !tapline.wakeLock.released), true,
+                 "a wake lock is held during the song");
+    await page.evaluate(() => tapline.flush());
+
+    own.stop();
+    await game.reload();
+    await game.waitFor({ event: "scene", name: "Title" });
+    await game.waitFor({ event: "scene", name: "Lobby" });
+    await play();
+    assert.ok(!(await game.trace()).some((e) => e.event === "download"), "nothing downloaded offline");
+  } finally {
+    own.stop();
+    await context.close();
+  }
+});

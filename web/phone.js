@@ -1,0 +1,38 @@
+// What the page does for a phone beside the game: it installs its service worker (sw.js) so that
+// the game starts offline and can be added to the home screen, and it keeps the screen awake
+// while a song is played. Loaded after the game's code, which offers `tapline`.
+(function () {
+  // Service workers need a secure page (HTTPS, or this machine's own addresses).
+  if ("serviceWorker" in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register("sw.js").catch(function (error) {
+      console.warn("tapline: the page cannot be kept for offline play: " + error);
+    });
+  }
+
+  // The screen stays on in the game scene; the browser lets go of the lock when the page is
+  // hidden, so it is taken again when the page is shown.
+  var inGame = false;
+  var lock = null;
+  var keepAwake = function () {
+    if (!inGame || lock || document.hidden || !navigator.wakeLock) return;
+    navigator.wakeLock.request("screen").then(function (held) {
+      lock = held;
+      tapline.wakeLock = held;
+      held.addEventListener("release", function () { if (lock === held) lock = null; });
+      if (!inGame) letGo();
+    }, function (error) {
+      console.warn("tapline: the screen may sleep during songs: " + error);
+    });
+  };
+  var letGo = function () {
+    if (lock) lock.release();
+    lock = null;
+  };
+  tapline.listeners.push(function (event) {
+    if (event.event !== "scene") return;
+    inGame = event.name === "Game";
+    if (inGame) keepAwake();
+    else letGo();
+  });
+  document.addEventListener("visibilitychange", keepAwake);
+})();
