@@ -24,8 +24,7 @@ class TestEngine {
 public:
     // `config`: the run's settings besides its folders, which are the tests' own.
     explicit TestEngine(platform::ScreenSize screen = {}, std::string language = "en",
-                        std::filesystem::path data_folder = {},
-                        platform::EngineConfig config = {})
+                        std::filesystem::path data_folder = {}, platform::EngineConfig config = {})
         : m_data(data_folder.empty() ? make_temp_folder("data") : data_folder),
           m_owns_data(data_folder.empty()) {
         auto device = std::make_unique<platform::HeadlessDevice>(screen, std::move(language));
