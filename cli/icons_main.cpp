@@ -69,7 +69,8 @@ platform::Texture ToTexture(const Pixmap& p) {
         for (int x = 0; x < p.width(); ++x) {
             const Color c = p.at(x, y); // over black: premultiplied is the colour
             for (float v : {c.r, c.g, c.b})
-                out.rgb[i++] = static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+                out.rgb[i++] =
+                    static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
         }
     return out;
 }
@@ -87,13 +88,15 @@ Pixmap Icon(const platform::SpriteLibrary& art, int size) {
     if (const auto* line = art.find("judgement_line")) {
         const Pixmap picture = Paint(*line);
         const float width = s * 0.8f;
-        const float height = width * static_cast<float>(line->height) / static_cast<float>(line->width);
+        const float height =
+            width * static_cast<float>(line->height) / static_cast<float>(line->width);
         Draw(icon, picture, {s * 0.1f, s * 0.3f - height * 0.5f}, {width, height});
     }
     if (const auto* note = art.find("note_touch")) {
         const Pixmap picture = Paint(*note);
         const float width = s * 0.62f;
-        const float height = width * static_cast<float>(note->height) / static_cast<float>(note->width);
+        const float height =
+            width * static_cast<float>(note->height) / static_cast<float>(note->width);
         Draw(icon, picture, {s * 0.19f, s * 0.5f - height * 0.5f}, {width, height});
     }
     return icon;
@@ -106,7 +109,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: tapline_icons ASSETS_FOLDER OUT_FOLDER SIZE...\n");
         return 2;
     }
-    const fs::path data = fs::temp_directory_path() / ("tapline-icons-" + std::to_string(::getpid()));
+    const fs::path data =
+        fs::temp_directory_path() / ("tapline-icons-" + std::to_string(::getpid()));
     platform::EngineConfig config;
     config.assets_folder = argv[1];
     config.data_folder = data;
