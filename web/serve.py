@@ -6,16 +6,19 @@ its packed files are sent gzip-compressed to browsers that accept it, as any rea
 Only the page's own files are served, never a folder's listing: the build folder is also a CMake
 tree, whose cache and compile commands name the builder's folders.
 
-usage: python3 web/serve.py FOLDER [PORT] [ADDRESS] [-q] [--isolated]
+usage: python3 web/serve.py FOLDER [PORT] [ADDRESS] [-q] [--isolated] [--cert=FILE --key=FILE]
   -q          no request log
   --isolated  cross-origin isolated pages, whose clocks are precise to microseconds (for
               measurements; a bucket on another origin would then need to allow it)
+  --cert, --key  serve over HTTPS with this certificate and its private key (PEM files), as a
+              phone needs for offline play, the wake lock and the one-tab lock (see the README)
 """
 
 import gzip
 import http.server
 import io
 import os
+import ssl
 import threading
 import sys
 import urllib.parse
@@ -146,6 +149,14 @@ def make_server(folder, port, address="127.0.0.1", isolated=False, quiet=False):
     return http.server.ThreadingHTTPServer((address, port), FolderHandler)
 
 
+def option(name):
+    """The value of --NAME=VALUE among the arguments, or None."""
+    for arg in sys.argv[1:]:
+        if arg.startswith(f"--{name}="):
+            return arg.split("=", 1)[1]
+    return None
+
+
 def main():
     args = [a for a in sys.argv[1:] if not a.startswith("-")]
     if not args:
@@ -153,8 +164,20 @@ def main():
     folder = args[0]
     port = int(args[1]) if len(args) > 1 else 8080
     address = args[2] if len(args) > 2 else "127.0.0.1"
+    cert, key = option("cert"), option("key")
+    if bool(cert) != bool(key):
+        sys.exit("serve.py: --cert and --key go together")
     with make_server(folder, port, address, "--isolated" in sys.argv, "-q" in sys.argv) as server:
-        print(f"serving {folder} at http://{address}:{port}/ (Ctrl-C stops)", flush=True)
+        scheme = "http"
+        if cert:
+            tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            try:
+                tls.load_cert_chain(cert, key)
+            except (OSError, ssl.SSLError) as error:
+                sys.exit(f"serve.py: cannot use the certificate {cert} with the key {key}: {error}")
+            server.socket = tls.wrap_socket(server.socket, server_side=True)
+            scheme = "https"
+        print(f"serving {folder} at {scheme}://{address}:{port}/ (Ctrl-C stops)", flush=True)
         try:
             server.serve_forever()
         except KeyboardInterrupt:
