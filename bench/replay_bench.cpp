@@ -79,7 +79,7 @@ void BM_ThreeMinuteReplay(benchmark::State& state) {
         state.ResumeTiming();
         auto start = std::chrono::steady_clock::now();
         auto outcome =
-            RunReplayData(replay, ReplayChart{text, "bench.json"}, CommonOptions{}, "bench");
+            RunReplayData(replay, ReplayChart{text, "bench.json"}, GameOptions{}, "bench");
         double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!outcome || !outcome->difference.empty()) {

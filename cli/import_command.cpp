@@ -40,25 +40,11 @@ nlohmann::ordered_json Describe(const tapline::song_import::ImportedSong& song, 
 
 } // namespace
 
-int RunImport(std::vector<std::string> args, const CommonOptions& common, std::ostream& out,
-              std::ostream& err) {
+int RunImport(const GameOptions& options, std::ostream& out, std::ostream& err) {
     tapline::song_import::ImportRequest request;
-    std::vector<fs::path> paths;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--title" || args[i] == "--artist") {
-            if (i + 1 >= args.size()) {
-                err << "tapline import: " << args[i] << " needs a value\n";
-                return 2;
-            }
-            (args[i] == "--title" ? request.title : request.artist) = args[i + 1];
-            ++i;
-        } else if (args[i].rfind("--", 0) == 0) {
-            err << "tapline import: unknown option " << args[i] << "\n";
-            return 2;
-        } else {
-            paths.emplace_back(args[i]);
-        }
-    }
+    request.title = options.title;
+    request.artist = options.artist;
+    const std::vector<fs::path> paths(options.files.begin(), options.files.end());
     if (paths.empty()) {
         err << "tapline import: give one or more song folders, .sm, .ssc or .osu files\n";
         return 2;
@@ -68,8 +54,8 @@ int RunImport(std::vector<std::string> args, const CommonOptions& common, std::o
         return 2;
     }
     fs::path dataFolder;
-    if (common.dataDir) {
-        dataFolder = *common.dataDir;
+    if (options.dataDir) {
+        dataFolder = *options.dataDir;
     } else {
         auto folder = PlayerDataFolder();
         if (!folder) {

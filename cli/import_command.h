@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
+#include "scenes/game_options.h"
 
-int RunImport(std::vector<std::string> args, const CommonOptions& common, std::ostream& out,
-              std::ostream& err);
+int RunImport(const GameOptions& options, std::ostream& out, std::ostream& err);

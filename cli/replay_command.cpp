@@ -7,10 +7,9 @@
 #include "gameplay/game_manager.h"
 #include "gameplay/replay/game_result.h"
 #include "gameplay/replay/replay_module.h"
-#include "platform/headless/headless_device.h"
-#include "platform/local/local_services.h"
+#include "platform/host/headless_host.h"
 #include "platform/resources.h"
-#include "scenes/application.h"
+#include "scenes/run_game.h"
 #include "songs/song_data.h"
 
 using platform::Error;
@@ -23,20 +22,12 @@ constexpr int kMaxSetUpFrames = 400;
 
 } // namespace
 
-Result<ReplayOutcome> RunReplayData(const ReplayData& replay,
-                                    const std::optional<ReplayChart>& chart,
-                                    const CommonOptions& common, const std::string& where) {
-    TemporaryFolder temporary("replay");
-    std::filesystem::path dataFolder = common.dataDir ? *common.dataDir : temporary.path();
-    auto device =
-        std::make_unique<platform::HeadlessDevice>(replay.header.screen, ChooseLanguage(common));
-    device->set_keep_trace(false);
-    platform::HeadlessDevice& deviceRef = *device;
-    platform::EngineConfig config = MakeEngineConfig(common, dataFolder);
-    config.time_step = kReplayTimeStep;
-    platform::Engine engine(std::move(device), config);
-    platform::install_local_services(engine);
-    if (auto started = StartApplication(engine); !started) return started.error();
+namespace {
+
+Result<ReplayOutcome> Play(const ReplayData& replay, const std::optional<ReplayChart>& chart,
+                           platform::HeadlessHost& host, platform::Engine& engine,
+                           const std::string& where) {
+    platform::HeadlessDevice& deviceRef = host.device();
     ReplayModule& replays = ReplayModule::Of(engine);
     replays.SetRecording(false);
     replays.onScreenChange = [&deviceRef](platform::ScreenSize screen) {
@@ -44,10 +35,7 @@ Result<ReplayOutcome> RunReplayData(const ReplayData& replay,
     };
 
     platform::FrameInput input;
-    auto run = [&](double step) {
-        engine.settle_background_work();
-        engine.run_frame(input, step);
-    };
+    auto run = [&](double step) { host.frame(input, step); };
     for (int i = 0; i < kMaxSetUpFrames && engine.active_scene()->name() != "Title"; ++i)
         run(kReplayTimeStep);
     if (engine.active_scene()->name() != "Title") return Error{"the application did not boot"};
@@ -73,23 +61,34 @@ Result<ReplayOutcome> RunReplayData(const ReplayData& replay,
     return outcome;
 }
 
-int RunReplay(std::vector<std::string> args, const CommonOptions& common) {
+} // namespace
+
+Result<ReplayOutcome> RunReplayData(const ReplayData& replay,
+                                    const std::optional<ReplayChart>& chart,
+                                    const GameOptions& options, const std::string& where) {
+    platform::HeadlessHost::Options hostOptions;
+    hostOptions.screen = replay.header.screen;
+    hostOptions.language = ChooseLanguage(options);
+    hostOptions.fps = 50;
+    platform::HeadlessHost host(hostOptions); // kReplayTimeStep; a replay gives its own steps
+    Result<ReplayOutcome> outcome = Error{"the application did not start"};
+    (void)RunGame(host, options, [&](platform::Engine& engine) {
+        outcome = Play(replay, chart, host, engine, where);
+        return 0;
+    });
+    return outcome;
+}
+
+int RunReplay(const GameOptions& options) {
     auto bad = [](const std::string& message) {
         std::fprintf(stderr, "tapline replay: %s\n", message.c_str());
         return 2;
     };
-    std::optional<std::string> file, chartFile;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--chart") {
-            if (i + 1 >= args.size()) return bad("--chart needs a file");
-            chartFile = args[++i];
-        } else if (args[i].rfind("--", 0) == 0 || file) {
-            return bad("unknown argument " + args[i] +
-                       "\nusage: tapline replay FILE [--chart CHART.json]");
-        } else {
-            file = args[i];
-        }
-    }
+    if (options.files.size() > 1)
+        return bad("unknown argument " + options.files[1] +
+                   "\nusage: tapline replay FILE [--chart CHART.json]");
+    std::optional<std::string> file, chartFile = options.chart;
+    if (!options.files.empty()) file = options.files.front();
     if (!file) return bad("usage: tapline replay FILE [--chart CHART.json]");
     auto bytes = platform::read_named_file(*file);
     if (!bytes) return bad(bytes.error().message);
@@ -101,7 +100,7 @@ int RunReplay(std::vector<std::string> args, const CommonOptions& common) {
         if (!text) return bad(text.error().message);
         chart = ReplayChart{std::move(*text), *chartFile};
     }
-    auto outcome = RunReplayData(*replay, chart, common, *file);
+    auto outcome = RunReplayData(*replay, chart, options, *file);
     if (!outcome) return bad(outcome.error().message);
     std::cout << outcome->result.dump() << '\n';
     std::cout.flush();

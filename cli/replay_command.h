@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
 #include "gameplay/replay/replay_file.h"
 #include "gameplay/replay/replay_song.h"
 #include "platform/result.h"
+#include "scenes/game_options.h"
 
 struct ReplayOutcome {
     nlohmann::ordered_json result;
@@ -24,7 +24,6 @@ struct ReplayOutcome {
 // error here is a bad file or chart (exit 2).
 platform::Result<ReplayOutcome> RunReplayData(const ReplayData& replay,
                                               const std::optional<ReplayChart>& chart,
-                                              const CommonOptions& common,
-                                              const std::string& where);
+                                              const GameOptions& options, const std::string& where);
 
-int RunReplay(std::vector<std::string> args, const CommonOptions& common);
+int RunReplay(const GameOptions& options);

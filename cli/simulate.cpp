@@ -14,14 +14,13 @@
 #include "gameplay/replay/game_result.h"
 #include "gameplay/replay/replay_module.h"
 #include "platform/engine.h"
-#include "platform/headless/headless_device.h"
-#include "platform/local/local_services.h"
+#include "platform/host/headless_host.h"
 #include "platform/resources.h"
 #include "platform/ui/event_system.h"
 #include "player/player_data_manager.h"
 #include "popups/game/popup_game_result.h"
 #include "popups/popup_manager.h"
-#include "scenes/application.h"
+#include "scenes/run_game.h"
 #include "songs/song_data.h"
 
 using nlohmann::ordered_json;
@@ -74,27 +73,13 @@ void PreparePlayer(bool clearedBefore) {
 
 } // namespace
 
-Result<SimulationSetup> ReadSimulationSetup(const std::vector<std::string>& args) {
-    std::optional<std::string> chartFile, replayFile, trackText;
+Result<SimulationSetup> ReadSimulationSetup(const GameOptions& options) {
+    const std::optional<std::string>& chartFile = options.chart;
+    const std::optional<std::string>& replayFile = options.replay;
+    const std::optional<std::string>& trackText = options.track;
     SimulationSetup setup;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto value = [&]() -> Result<std::string> {
-            if (i + 1 >= args.size()) return Error{arg + " needs a value"};
-            return args[++i];
-        };
-        if (arg == "--chart" || arg == "--replay" || arg == "--track") {
-            auto v = value();
-            if (!v) return v.error();
-            (arg == "--chart" ? chartFile : arg == "--replay" ? replayFile : trackText) = *v;
-        } else if (arg == "--autoplay") {
-            setup.autoplay = true;
-        } else if (arg == "--cleared-before") {
-            setup.clearedBefore = true;
-        } else {
-            return Error{"unknown option " + arg};
-        }
-    }
+    setup.autoplay = options.autoplay;
+    setup.clearedBefore = options.clearedBefore;
     if (!chartFile) return Error{"--chart CHART.json is required"};
     if (!trackText) return Error{"--track N is required"};
     if (!setup.autoplay && !replayFile)
@@ -128,25 +113,15 @@ Result<SimulationSetup> ReadSimulationSetup(const std::vector<std::string>& args
     return setup;
 }
 
-Result<ordered_json> Simulate(const SimulationSetup& setup, const CommonOptions& common) {
-    TemporaryFolder temporary("simulate");
-    std::filesystem::path dataFolder = common.dataDir ? *common.dataDir : temporary.path();
-    auto device = std::make_unique<platform::HeadlessDevice>(platform::ScreenSize{720, 1280},
-                                                             ChooseLanguage(common));
-    device->set_keep_trace(false);
-    platform::HeadlessDevice& deviceRef = *device;
-    platform::EngineConfig config = MakeEngineConfig(common, dataFolder);
-    config.time_step = kTimeStep;
-    platform::Engine engine(std::move(device), config);
-    platform::install_local_services(engine);
-    if (auto started = StartApplication(engine); !started) return started.error();
+namespace {
+
+Result<ordered_json> Play(const SimulationSetup& setup, platform::HeadlessHost& host,
+                          platform::Engine& engine) {
+    platform::HeadlessDevice& deviceRef = host.device();
     ReplayModule::Of(engine).SetRecording(false);
 
     platform::FrameInput input;
-    auto run = [&] {
-        engine.settle_background_work();
-        engine.run_frame(input, kTimeStep);
-    };
+    auto run = [&] { host.frame(input, kTimeStep); };
     // The boot scene opens the title at once; the game scene replaces it from there.
     for (int i = 0; i < kMaxSetUpFrames && engine.active_scene()->name() != "Title"; ++i)
         run();
@@ -229,13 +204,29 @@ Result<ordered_json> Simulate(const SimulationSetup& setup, const CommonOptions&
     return out;
 }
 
-int RunSimulate(std::vector<std::string> args, const CommonOptions& common) {
-    auto setup = ReadSimulationSetup(args);
+} // namespace
+
+Result<ordered_json> Simulate(const SimulationSetup& setup, const GameOptions& options) {
+    platform::HeadlessHost::Options hostOptions;
+    hostOptions.screen = {720, 1280};
+    hostOptions.language = ChooseLanguage(options);
+    hostOptions.fps = kFps;
+    platform::HeadlessHost host(hostOptions);
+    Result<ordered_json> out = Error{"the application did not start"};
+    (void)RunGame(host, options, [&](platform::Engine& engine) {
+        out = Play(setup, host, engine);
+        return 0;
+    });
+    return out;
+}
+
+int RunSimulate(const GameOptions& options) {
+    auto setup = ReadSimulationSetup(options);
     if (!setup) {
         std::fprintf(stderr, "tapline simulate: %s\n", setup.error().message.c_str());
         return 2;
     }
-    auto result = Simulate(*setup, common);
+    auto result = Simulate(*setup, options);
     if (!result) {
         std::fprintf(stderr, "tapline simulate: %s\n", result.error().message.c_str());
         return 1;

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
 #include "cli/replay_input.h"
 #include "gameplay/replay/replay_file.h"
 #include "platform/input.h"
 #include "platform/result.h"
+#include "scenes/game_options.h"
 #include "songs/chart.h"
 
 struct SimulationSetup {
@@ -26,11 +26,11 @@ struct SimulationSetup {
     bool clearedBefore = false;
 };
 
-// Reads the command's arguments and the files they name.
-platform::Result<SimulationSetup> ReadSimulationSetup(const std::vector<std::string>& args);
+// Reads the files the command's options name.
+platform::Result<SimulationSetup> ReadSimulationSetup(const GameOptions& options);
 // Plays the game; the answer is the output object, keys in the contract's order.
 platform::Result<nlohmann::ordered_json> Simulate(const SimulationSetup& setup,
-                                                  const CommonOptions& common);
+                                                  const GameOptions& options);
 
 // The command: prints the object on stdout and answers 0, or a one-line message on stderr and 2.
-int RunSimulate(std::vector<std::string> args, const CommonOptions& common);
+int RunSimulate(const GameOptions& options);

@@ -10,21 +10,16 @@
 #include <set>
 
 #include "app/scene_control_manager.h"
-#include "cli/game_commands.h"
-#include "cli/lobby_commands.h"
-#include "cli/play_commands.h"
-#include "cli/service_commands.h"
 #include "gameplay/game_manager.h"
-#include "platform/headless/headless_device.h"
 #include "platform/headless/headless_runner.h"
+#include "platform/host/headless_host.h"
 #include "platform/local/ad_panel.h"
-#include "platform/local/local_services.h"
 #include "platform/resources.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/pointer.h"
 #include "player/player_data_manager.h"
 #include "popups/popup_manager.h"
-#include "scenes/application.h"
+#include "scenes/run_game.h"
 #include "songs/game_data_manager.h"
 
 namespace {
@@ -342,21 +337,11 @@ nlohmann::ordered_json SoakReport::Summary() const {
             {"problems", problems}};
 }
 
-SoakReport RunSoak(const SoakOptions& options, const CommonOptions& common) {
-    SoakReport report;
-    TemporaryFolder temporary("soak");
-    const std::filesystem::path data = common.dataDir ? *common.dataDir : temporary.path();
-    auto device = std::make_unique<platform::HeadlessDevice>(platform::ScreenSize{720, 1280},
-                                                             ChooseLanguage(common));
-    device->set_keep_trace(false);
-    platform::HeadlessDevice& deviceRef = *device;
-    Engine engine(std::move(device), MakeEngineConfig(common, data));
-    platform::install_local_services(engine);
-    if (auto started = StartApplication(engine); !started) {
-        report.problems.push_back(started.error().message);
-        return report;
-    }
+namespace {
 
+void Soak(const SoakOptions& options, platform::HeadlessHost& host, SoakReport& report) {
+    Engine& engine = host.engine();
+    platform::HeadlessDevice& deviceRef = host.device();
     int plays = 0;
     const std::filesystem::path store = engine.preferences().file();
     deviceRef.on_trace = [&](const platform::HeadlessDevice::TraceLine& line) {
@@ -392,10 +377,7 @@ SoakReport RunSoak(const SoakOptions& options, const CommonOptions& common) {
     };
 
     HeadlessRunner runner(engine, deviceRef, {});
-    AddGameCommands(runner);
-    AddServiceCommands(runner);
-    AddLobbyCommands(runner);
-    AddPlayCommands(runner);
+    AddGameScriptCommands(runner);
     SoakPlayer player(runner, options.seed, report);
     (void)runner.run_line("until scene Lobby");
 
@@ -431,27 +413,30 @@ SoakReport RunSoak(const SoakOptions& options, const CommonOptions& common) {
     }
     report.frames = static_cast<long long>(engine.time().frame_count());
     deviceRef.on_trace = nullptr;
+}
+
+} // namespace
+
+SoakReport RunSoak(const SoakOptions& options, const GameOptions& game) {
+    SoakReport report;
+    platform::HeadlessHost::Options hostOptions;
+    hostOptions.screen = {720, 1280};
+    hostOptions.language = ChooseLanguage(game);
+    platform::HeadlessHost host(hostOptions);
+    const int code = RunGame(host, game, [&](Engine&) {
+        Soak(options, host, report);
+        return 0;
+    });
+    if (code != 0) report.problems.push_back("the application did not start");
     return report;
 }
 
-int RunSoakCommand(std::vector<std::string> args, const CommonOptions& common) {
+int RunSoakCommand(const GameOptions& game) {
     SoakOptions options;
-    options.seed = common.seed;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--games" && i + 1 < args.size()) {
-            auto games = HeadlessRunner::parse_count(args[++i], "--games");
-            if (!games || *games < 1 || *games > 1000000) {
-                std::fprintf(stderr, "tapline: --games takes a whole number from 1 to 1000000\n");
-                return 2;
-            }
-            options.games = static_cast<int>(*games);
-        } else {
-            std::fprintf(stderr, "tapline: soak: unknown option %s\n", args[i].c_str());
-            return 2;
-        }
-    }
+    options.seed = game.seed;
+    options.games = game.games;
     const auto began = std::chrono::steady_clock::now();
-    SoakReport report = RunSoak(options, common);
+    SoakReport report = RunSoak(options, game);
     nlohmann::ordered_json summary = report.Summary();
     summary["wallSeconds"] =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
+#include "scenes/game_options.h"
 
 struct SoakOptions {
     int games = 1000;
@@ -40,8 +40,8 @@ struct SoakReport {
     nlohmann::ordered_json Summary() const;
 };
 
-SoakReport RunSoak(const SoakOptions& options, const CommonOptions& common);
+SoakReport RunSoak(const SoakOptions& options, const GameOptions& game);
 
 // `tapline soak [--games N]`: prints the summary; 0 without problems, 1 with, 2 for bad
 // arguments.
-int RunSoakCommand(std::vector<std::string> args, const CommonOptions& common);
+int RunSoakCommand(const GameOptions& game);

@@ -5,13 +5,13 @@
 #include <memory>
 #include <sstream>
 
-#include "cli/service_commands.h"
 #include "fuzz_support.h"
 #include "platform/headless/headless_runner.h"
 #include "platform/local/local_ad_network.h"
 #include "platform/local/local_push_notifications.h"
 #include "platform/services/ad_network.h"
 #include "platform/services/push_notifications.h"
+#include "scenes/service_commands.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::quiet_readers();

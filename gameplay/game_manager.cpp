@@ -145,6 +145,7 @@ Sequence GameManager::GameStartCoroutine(int trackIndex) {
 
 void GameManager::ApplyJugment(JudgementType type, std::optional<float> pressOffset) {
     engine().trace("judgement", judgementTraces[static_cast<std::size_t>(type)]);
+    engine().input_answered();
     playLog.Add(engine().time().frame_count(), type, pressOffset);
     AddScore(type);
     SetLife(type);

@@ -227,6 +227,13 @@ public:
     void trace(std::string_view event, const nlohmann::ordered_json& fields);
     void trace(std::string_view event);
 
+    // The game answered this frame's input (a note was judged): a host that measures how long
+    // input takes to be answered listens here.
+    void input_answered() {
+        if (on_input_answered) on_input_answered();
+    }
+    std::function<void()> on_input_answered;
+
     // Every module's settle(): see EngineModule.
     void settle_background_work() {
         for (std::size_t m = 0; m < m_modules.size(); ++m)

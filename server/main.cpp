@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> flags = {"--once"};
     const std::vector<std::string> valued = {
         "--db",           "--address",  "--port",    "--assets",     "--threads", "--max-body",
-        "--address-rate", "--key-rate", "--tapline", "--time-limit", "--lease"};
+        "--address-rate", "--key-rate", "--tapline", "--time-limit", "--lease",   "--memory-limit"};
     Options options;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -156,6 +156,12 @@ int main(int argc, char** argv) {
         return bad("--time-limit is seconds from 1 to 3600");
     if (!parse_number(options.get("--lease", "120"), 1, 86400, lease))
         return bad("--lease is seconds from 1 to 86400");
+    // 0 lifts the bound: a game built with the address sanitizer reserves terabytes of
+    // address space for its shadow and cannot start under any bound.
+    double memoryLimit = 0;
+    if (!parse_number(options.get("--memory-limit", "2048"), 0, 1 << 20, memoryLimit))
+        return bad("--memory-limit is MiB from 0 (no bound) to 1048576");
+    settings.memoryLimitBytes = static_cast<long long>(memoryLimit) << 20;
     settings.timeLimitSeconds = static_cast<int>(timeLimit);
     settings.leaseSeconds = static_cast<int>(lease);
     if (access(settings.tapline.c_str(), X_OK) != 0)

@@ -76,9 +76,11 @@ ChildRun run_child(const std::vector<std::string>& argv, const VerifierSettings&
         dup2(err[1], STDERR_FILENO);
         const int devNull = open("/dev/null", O_RDONLY);
         if (devNull >= 0) dup2(devNull, STDIN_FILENO);
-        rlimit memory{static_cast<rlim_t>(settings.memoryLimitBytes),
-                      static_cast<rlim_t>(settings.memoryLimitBytes)};
-        setrlimit(RLIMIT_AS, &memory);
+        if (settings.memoryLimitBytes > 0) {
+            rlimit memory{static_cast<rlim_t>(settings.memoryLimitBytes),
+                          static_cast<rlim_t>(settings.memoryLimitBytes)};
+            setrlimit(RLIMIT_AS, &memory);
+        }
         rlimit cpu{static_cast<rlim_t>(settings.timeLimitSeconds),
                    static_cast<rlim_t>(settings.timeLimitSeconds + 1)};
         setrlimit(RLIMIT_CPU, &cpu);

@@ -21,7 +21,7 @@ struct VerifierSettings {
     int timeLimitSeconds = 60;
     int leaseSeconds = 120; // longer than a re-play may take
     int maxAttempts = 3;
-    long long memoryLimitBytes = 2LL << 30;
+    long long memoryLimitBytes = 2LL << 30; // 0: no bound
     SubmissionLimits limits;
 };
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/desktop/logical_screen.h"
+#include "platform/display/logical_screen.h"
 #include "platform/sdl/sdl_window.h"
 
 namespace platform {

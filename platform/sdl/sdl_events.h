@@ -5,7 +5,7 @@
 
 #include <SDL_events.h>
 
-#include "platform/desktop/input_mapping.h"
+#include "platform/display/input_mapping.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
-#include "platform/desktop/logical_screen.h"
+#include "platform/display/logical_screen.h"
 
 namespace platform {
 

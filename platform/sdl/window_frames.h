@@ -13,9 +13,9 @@
 #include <functional>
 #include <span>
 
-#include "platform/desktop/frame_pacer.h"
-#include "platform/desktop/frame_statistics.h"
-#include "platform/desktop/input_mapping.h"
+#include "platform/display/frame_pacer.h"
+#include "platform/display/frame_statistics.h"
+#include "platform/display/input_mapping.h"
 #include "platform/render/renderer.h"
 #include "platform/render/screen_changes.h"
 #include "platform/script/script_runner.h"

@@ -8,7 +8,7 @@
 
 #include "platform/audio/ogg_probe.h"
 #include "platform/camera.h"
-#include "platform/desktop/logical_screen.h"
+#include "platform/display/logical_screen.h"
 #include "platform/services/cloud_storage.h"
 #include "platform/ui/pointer_collider.h"
 #include "platform/ui/rect_transform.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/desktop/logical_screen.h"
+#include "platform/display/logical_screen.h"
 
 namespace {
 platform::WebInput* g_input = nullptr; // history events reach the one input of the page

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/desktop/input_mapping.h"
+#include "platform/display/input_mapping.h"
 
 namespace platform {
 

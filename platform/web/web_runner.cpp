@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/desktop/logical_screen.h"
+#include "platform/display/logical_screen.h"
 #include "platform/preferences.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/frame_pacer.h"
+#include "platform/display/frame_pacer.h"
 #include "platform/engine.h"
 #include "platform/render/renderer.h"
 #include "platform/web/web_audio.h"

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <sstream>
 
-#include "cli/game_commands.h"
-#include "cli/play_commands.h"
 #include "gameplay/game_manager.h"
 #include "platform/headless/headless_runner.h"
+#include "scenes/game_commands.h"
+#include "scenes/play_commands.h"
 #include "tests/support/game_app.h"
 
 using tapline::testing::GameApp;

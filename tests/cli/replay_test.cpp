@@ -7,23 +7,24 @@
 #include <fstream>
 #include <sstream>
 
-#include "cli/game_commands.h"
-#include "cli/play_commands.h"
 #include "cli/replay_command.h"
-#include "cli/service_commands.h"
 #include "cli/simulate.h"
-#include "cli/window_command.h"
 #include "gameplay/game_board_manager.h"
 #include "gameplay/replay/replay_file.h"
 #include "gameplay/replay/replay_module.h"
 #include "gameplay/replay/replay_store.h"
 #include "gameplay/replay/replay_watch.h"
 #include "platform/headless/headless_runner.h"
+#include "platform/host/headless_host.h"
 #include "platform/resources.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/rect_transform.h"
 #include "player/player_data_manager.h"
 #include "popups/popup_manager.h"
+#include "scenes/game_commands.h"
+#include "scenes/play_commands.h"
+#include "scenes/run_game.h"
+#include "scenes/service_commands.h"
 #include "songs/song_data.h"
 #include "tests/support/game_app.h"
 
@@ -143,7 +144,8 @@ int ReplayCommand(std::vector<std::string> args, std::string* out = nullptr,
                   std::string* err = nullptr) {
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    int code = RunReplay(std::move(args), CommonOptions{});
+    auto options = ParseGameOptions("replay", args);
+    int code = options ? RunReplay(*options) : 2;
     std::string printed = ::testing::internal::GetCapturedStdout();
     std::string complained = ::testing::internal::GetCapturedStderr();
     if (out) *out = printed;
@@ -328,9 +330,12 @@ TEST_F(Replays, BadFilesAndChangedChartsAreRefusedWithExitTwo) {
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
     }
     EXPECT_EQ(ReplayCommand({(data / "missing.tlr").string()}), 2);
-    // The window refuses a bad file before it opens.
+    // A file to watch is refused before the host opens.
     Write(data / "bad.tlr", bytes->substr(0, 100));
-    EXPECT_EQ(RunWindow({"--watch", (data / "bad.tlr").string()}, CommonOptions{}), 2);
+    auto watch = ParseGameOptions("window", {"--watch", (data / "bad.tlr").string()});
+    ASSERT_TRUE(watch);
+    platform::HeadlessHost host({});
+    EXPECT_EQ(RunGame(host, *watch), 2);
     // The right chart, given by hand, plays.
     EXPECT_EQ(ReplayCommand({file.string(), "--chart", (data / "KettleSteam.json").string()}), 0);
 }
@@ -339,8 +344,10 @@ TEST_F(Replays, SimulateTakesTheInputOfAReplayFile) {
     fs::path file = ScriptedGame();
     const std::string chart = (fs::path(TAPLINE_SOURCE_DIR) / "assets/Data/Note/KettleSteam.json");
     ::testing::internal::CaptureStdout();
-    int code =
-        RunSimulate({"--chart", chart, "--track", "0", "--replay", file.string()}, CommonOptions{});
+    auto options =
+        ParseGameOptions("simulate", {"--chart", chart, "--track", "0", "--replay", file.string()});
+    ASSERT_TRUE(options);
+    int code = RunSimulate(*options);
     std::string out = ::testing::internal::GetCapturedStdout();
     ASSERT_EQ(code, 0);
     // Its own set-up (no jewels) but the same taps: the first judgements agree.

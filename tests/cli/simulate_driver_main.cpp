@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
 #include "cli/simulate.h"
+#include "scenes/game_options.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    auto common = TakeCommonOptions(args);
-    if (!common) return 2;
-    return RunSimulate(args, *common);
+    auto options = ParseGameOptions("simulate", args);
+    if (!options) return 2;
+    return RunSimulate(*options);
 }

@@ -28,7 +28,7 @@ SimulationSetup SongSetup(const std::filesystem::path& chart, int track) {
 }
 
 ordered_json Play(const SimulationSetup& setup) {
-    auto out = Simulate(setup, CommonOptions{});
+    auto out = Simulate(setup, GameOptions{});
     EXPECT_TRUE(out) << (out ? "" : out.error().message);
     return out ? *out : ordered_json();
 }
@@ -62,7 +62,8 @@ protected:
                 std::string* err = nullptr) {
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
-        int code = RunSimulate(std::move(args), CommonOptions{});
+        auto options = ParseGameOptions("simulate", args);
+        int code = options ? RunSimulate(*options) : 2;
         std::string printed = ::testing::internal::GetCapturedStdout();
         std::string complained = ::testing::internal::GetCapturedStderr();
         if (out) *out = printed;

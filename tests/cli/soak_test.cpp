@@ -8,7 +8,7 @@ TEST(Soak, GamesOfRandomInputKeepTheRecordConsistentAndTheObjectsBounded) {
     SoakOptions options;
     options.games = 8;
     options.seed = 11;
-    const SoakReport report = RunSoak(options, CommonOptions{});
+    const SoakReport report = RunSoak(options, GameOptions{});
     for (const std::string& problem : report.problems)
         ADD_FAILURE() << problem;
     ASSERT_EQ(report.games, options.games);

@@ -20,7 +20,7 @@
 #include "cli/window_command.h"
 #include "gameplay/game_board_manager.h"
 #include "gameplay/note.h"
-#include "platform/desktop/logical_screen.h"
+#include "platform/display/logical_screen.h"
 #include "platform/preferences.h"
 #include "platform/render/png.h"
 #include "platform/ui/rect_transform.h"
@@ -308,14 +308,14 @@ TEST(Window, PlaysInARealWindowWithRealInput) {
                "expect-drawn " +
                popups + "/PopupGameMenu/ButtonResume\n";
 
-    CommonOptions common;
-    common.dataDir = data;
+    auto options = ParseGameOptions(
+        "window", {"--data-dir", data.string(), "--script", (folder / "script.txt").string(),
+                   "--trace", (folder / "trace.jsonl").string(), "--size", "450x800"});
+    ASSERT_TRUE(options);
     WindowCheck check;
     check.folder = folder;
     int code = RunWindow(
-        {"--script", (folder / "script.txt").string(), "--trace", (folder / "trace.jsonl").string(),
-         "--size", "450x800"},
-        common, WindowFallback::None,
+        *options, WindowFallback::None,
         [&check](ScriptRunner& runner, WindowFrames& frames) { check.Add(runner, frames); });
     std::vector<nlohmann::json> trace = ReadTrace(folder / "trace.jsonl");
     std::string errors;

@@ -26,6 +26,19 @@ using nlohmann::json;
 
 namespace {
 
+// The game built with the address sanitizer cannot start under an address-space bound.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 const fs::path kSource = TAPLINE_SOURCE_DIR;
 const fs::path kBinary = TAPLINE_BINARY_DIR;
 const std::string kPopups = "Managers/PopupManager/PopupCanvas/PopupParent/";
@@ -198,6 +211,7 @@ protected:
     }
     static std::unique_ptr<Process> start_verifier(std::vector<std::string> extra = {}) {
         std::vector<std::string> argv{server_binary(), "verify", "--db", s_conninfo};
+        if (kSanitized) argv.insert(argv.end(), {"--memory-limit", "0"});
         argv.insert(argv.end(), extra.begin(), extra.end());
         return std::make_unique<Process>(argv);
     }

@@ -6,10 +6,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "cli/service_commands.h"
 #include "platform/headless/headless_runner.h"
 #include "platform/local/local_service_settings.h"
 #include "platform/resources.h"
+#include "scenes/service_commands.h"
 #include "services/app_event_manager.h"
 #include "services/first_load_game.h"
 #include "services/game_define.h"

@@ -241,10 +241,13 @@ TEST_F(Importer, BadInputIsOneLineNamingTheFileAndLeavesNothingBehind) {
 
 TEST_F(Importer, CommandPrintsOneLineASongAndGoesOnPastFailures) {
     const fs::path good = song_folder("good");
-    CommonOptions common;
-    common.dataDir = data;
+    auto import = [&](std::vector<std::string> args, std::ostream& out, std::ostream& err) {
+        args.insert(args.end(), {"--data-dir", data.string()});
+        auto options = ParseGameOptions("import", args);
+        return options ? RunImport(*options, out, err) : 2;
+    };
     std::ostringstream out, err;
-    const int code = RunImport({(root / "nothing").string(), good.string()}, common, out, err);
+    const int code = import({(root / "nothing").string(), good.string()}, out, err);
     EXPECT_EQ(code, 1);
     const std::string errors = err.str();
     EXPECT_NE(errors.find((root / "nothing").string()), std::string::npos) << errors;
@@ -261,9 +264,9 @@ TEST_F(Importer, CommandPrintsOneLineASongAndGoesOnPastFailures) {
     EXPECT_TRUE(fs::path(line["chart"].get<std::string>()).is_absolute());
 
     std::ostringstream quiet;
-    EXPECT_EQ(RunImport({good.string()}, common, quiet, err), 0);
-    EXPECT_EQ(RunImport({}, common, quiet, err), 2);
-    EXPECT_EQ(RunImport({good.string(), good.string(), "--title", "x"}, common, quiet, err), 2);
+    EXPECT_EQ(import({good.string()}, quiet, err), 0);
+    EXPECT_EQ(import({}, quiet, err), 2);
+    EXPECT_EQ(import({good.string(), good.string(), "--title", "x"}, quiet, err), 2);
 }
 
 // What the game scene keeps in the record after the autoplayer played song `id`, on a run

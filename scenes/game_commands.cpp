@@ -1,4 +1,4 @@
-#include "cli/game_commands.h"
+#include "scenes/game_commands.h"
 
 #include "app/scene_control_manager.h"
 #include "player/player_data_manager.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/input_mapping.h"
+#include "platform/display/input_mapping.h"
 
 using platform::FrameInput;
 using platform::InputMapper;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/desktop/frame_pacer.h"
+#include "platform/display/frame_pacer.h"
 
 using platform::FramePacer;
 

@@ -1,4 +1,4 @@
-#include "cli/play_commands.h"
+#include "scenes/play_commands.h"
 
 #include "app/scene_control_manager.h"
 #include "audio/sound_manager.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/desktop/frame_statistics.h"
+#include "platform/display/frame_statistics.h"
 
 TEST(FrameStatistics, SummarisesIntervalsAndCpu) {
     platform::FrameStatistics stats;

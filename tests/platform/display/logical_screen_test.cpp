@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/desktop/logical_screen.h"
+#include "platform/display/logical_screen.h"
 
 using platform::ScreenSize;
 using platform::Vec2;

@@ -1,4 +1,4 @@
-#include "platform/desktop/logical_screen.h"
+#include "platform/display/logical_screen.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/desktop/input_mapping.h"
+#include "platform/display/input_mapping.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/desktop/frame_pacer.h"
+#include "platform/display/frame_pacer.h"
 
 namespace platform {
 

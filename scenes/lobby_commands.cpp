@@ -1,4 +1,4 @@
-#include "cli/lobby_commands.h"
+#include "scenes/lobby_commands.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "cli/service_commands.h"
+#include "scenes/service_commands.h"
 
 #include "platform/local/local_ad_network.h"
 #include "platform/local/local_push_notifications.h"

@@ -1,4 +1,4 @@
-#include "platform/desktop/frame_statistics.h"
+#include "platform/display/frame_statistics.h"
 
 #include <sys/resource.h>
 
