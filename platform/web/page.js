@@ -28,6 +28,7 @@ var tapline = (function () {
     // next), and the game has stopped.
     storeNow: function () {
       api.storage.sync();
+      api.oneTab.stored();
     },
     // The storage's side: a copy of the record failed (`full`: the browser's space is used up);
     // the game tells the player with its own warning.
@@ -39,6 +40,7 @@ var tapline = (function () {
       if (typeof _tapline_stop_game === "function") _tapline_stop_game();
     },
     stopped: function (reason) {
+      api.gameStopped = true;
       if (reason === 1) api.leave();
       var texts = {
         1: "Tapline has closed. Reload the page to play again.",

@@ -4,7 +4,7 @@
 //
 // Where the browser offers `navigator.locks` (secure pages) the tab holds a lock for its
 // lifetime. Elsewhere (a phone on plain HTTP) the tab holds a lease in localStorage, renewed
-// every second and given up when the page goes; a waiting tab asks the holder over a
+// every second and given up when the page goes, after its last store; a waiting tab asks the holder over a
 // BroadcastChannel whether it is still there, so a hidden holder whose timers are slowed keeps
 // its lease, and one that is gone (closed without a word, or frozen) is taken over after a few
 // seconds. A holder that finds its lease taken stores nothing more and says so: a frozen tab
@@ -15,7 +15,7 @@ tapline.oneTab = (function () {
   var LOCK = "tapline-player";
   var RENEW_MS = 1000, STALE_MS = 4000, ASK_MS = 1500;
   var id = Math.random().toString(36).slice(2) + Date.now().toString(36);
-  var holding = false, lost = false;
+  var holding = false, lost = false, leaving = false;
   var channel = window.BroadcastChannel ? new BroadcastChannel("tapline-tabs") : null;
   var lastAnswer = 0;
 
@@ -52,15 +52,24 @@ tapline.oneTab = (function () {
   function holdLease(start) {
     holding = true;
     writeLease();
-    setInterval(function () { if (leaseHolds()) writeLease(); }, RENEW_MS);
+    setInterval(function () { if (holding && leaseHolds()) writeLease(); }, RENEW_MS);
     document.addEventListener("visibilitychange", function () { if (!document.hidden) leaseHolds(); });
+    // The game stores what it has last in its own pagehide handler, after this one: the lease
+    // is given up once that is stored (see `stored`), or at once when the game had stopped.
     window.addEventListener("pagehide", function () {
-      var lease = readLease();
-      if (!holding || !lease || lease.id !== id) return;
-      localStorage.removeItem(LEASE);
-      if (channel) channel.postMessage({ released: id });
+      if (!holding || lost) return;
+      leaving = true;
+      if (tapline.gameStopped) tapline.storage.whenIdle(release);
     });
     start();
+  }
+
+  function release() {
+    var lease = readLease();
+    if (!holding || !lease || lease.id !== id) return;
+    holding = false;
+    localStorage.removeItem(LEASE);
+    if (channel) channel.postMessage({ released: id });
   }
 
   function claimLease(start) {
@@ -123,6 +132,10 @@ tapline.oneTab = (function () {
     claim: function (start) {
       if (navigator.locks && navigator.locks.request) claimLock(start);
       else claimLease(start);
+    },
+    // The game has stored what it had as the page goes: a lease may go too.
+    stored: function () {
+      if (leaving && !(navigator.locks && navigator.locks.request)) tapline.storage.whenIdle(release);
     },
     // Whether this tab may store the player's data now.
     holds: function () {

@@ -136,6 +136,22 @@ tapline.storage = (function () {
     }
   }
 
+  // The files at `path`: itself when it is a file, else every file below it.
+  function filesUnder(path) {
+    var stat;
+    try {
+      stat = FS.stat(path);
+    } catch (error) {
+      return [];
+    }
+    if (!FS.isDir(stat.mode)) return [path];
+    var found = [];
+    FS.readdir(path).forEach(function (name) {
+      if (name !== "." && name !== "..") found = found.concat(filesUnder(path + "/" + name));
+    });
+    return found;
+  }
+
   function readFile(path) {
     try {
       return FS.readFile(path);
@@ -250,15 +266,19 @@ tapline.storage = (function () {
     var rename = FS.rename;
     FS.rename = function (from, to) {
       rename(from, to);
-      if (inData(from)) {
-        removed.add(from);
-        dirty.delete(from);
-      }
-      if (inData(to) && !isPartial(to)) {
-        dirty.add(to);
-        removed.delete(to);
-        setTimeout(sync, 0);
-      }
+      // A folder moved into place (a song imported whole) moves every file in it.
+      filesUnder(to).forEach(function (path) {
+        var was = from + path.substring(to.length);
+        if (inData(was)) {
+          removed.add(was);
+          dirty.delete(was);
+        }
+        if (inData(path) && !isPartial(path)) {
+          dirty.add(path);
+          removed.delete(path);
+        }
+      });
+      if (inData(to)) setTimeout(sync, 0);
     };
     var unlink = FS.unlink;
     FS.unlink = function (path) {

@@ -73,36 +73,44 @@ test("the back gesture in the lobby opens the lobby's menu, and its Quit leaves 
   await game.page.context().close();
 });
 
-test("two tabs on a plain HTTP page: the second waits, starts once the first closes, and nothing is lost", async () => {
-  const url = server.url.replace("127.0.0.1", PLAIN_HOST);
-  const context = await browser.newContext({ viewport: { width: 360, height: 640 }, hasTouch: true, isMobile: true });
-  const first = await pageIn(context, url);
-  await first.page.waitForFunction(() => window._tapline_hook_layout);
-  assert.equal(await first.page.evaluate(() => window.isSecureContext || !!navigator.locks), false,
-               "the page is not a secure context");
-  await first.waitFor({ event: "scene", name: "Lobby" });
-  await writeRecord(first, 20);
+// Over plain HTTP the tabs take turns by a lease in storage; on a secure page, by a lock.
+for (const [origin, secure] of [["a plain HTTP page", false], ["a secure page", true]]) {
+  test(`two tabs on ${origin}: the second waits, starts once the first closes, and nothing is lost`, async () => {
+    const url = secure ? server.url : server.url.replace("127.0.0.1", PLAIN_HOST);
+    const context = await browser.newContext({ viewport: { width: 360, height: 640 }, hasTouch: true, isMobile: true });
+    const first = await pageIn(context, url);
+    await first.page.waitForFunction(() => window._tapline_hook_layout);
+    assert.equal(await first.page.evaluate(() => window.isSecureContext && !!navigator.locks), secure);
+    await first.waitFor({ event: "scene", name: "Title" });
+    await writeRecord(first, 35);
+    await first.reload(); // the game's own record is 35 jewels now
+    await first.waitFor({ event: "scene", name: "Lobby" });
 
-  const second = await pageIn(context, url);
-  await second.page.waitForFunction(() => {
-    const box = document.getElementById("message");
-    return box && !box.hidden && /already open/.test(box.textContent);
+    const second = await pageIn(context, url);
+    await second.page.waitForFunction(() => {
+      const box = document.getElementById("message");
+      return box && !box.hidden && /already open/.test(box.textContent);
+    });
+    await second.page.waitForTimeout(2500); // long enough to take a stale lease
+    assert.equal((await second.page.evaluate(() => tapline.trace)).length, 0, "the second tab has not started");
+
+    // What the first tab writes last, as it closes, is stored before the second starts.
+    await first.page.evaluate(() => FS.writeFile("/data/last-words.txt", "stored at closing"));
+    await first.page.close({ runBeforeUnload: true });
+    await second.waitFor({ event: "scene", name: "Lobby" });
+    assert.equal(await second.page.evaluate(() => document.getElementById("message").hidden), true,
+                 "the waiting message is gone");
+    assert.equal(await storedJewel(second), 35, "the second tab starts from the first one's progress");
+    assert.equal(await second.page.evaluate(() => FS.readFile("/data/last-words.txt", { encoding: "utf8" })),
+                 "stored at closing");
+    await context.close();
   });
-  await second.page.waitForTimeout(2500); // long enough to take a stale lease
-  assert.equal((await second.page.evaluate(() => tapline.trace)).length, 0, "the second tab has not started");
-
-  // Progress made in the first tab while the second waits.
-  await writeRecord(first, 35);
-  await first.page.close();
-  await second.waitFor({ event: "scene", name: "Lobby" });
-  assert.equal(await second.page.evaluate(() => document.getElementById("message").hidden), true,
-               "the waiting message is gone");
-  assert.equal(await storedJewel(second), 35, "the second tab starts from the first one's progress");
-  await context.close();
-});
+}
 
 test("a browser whose space runs out gives up songs, keeps the record, and says when the record cannot be kept", async () => {
-  const context = await browser.newContext({ viewport: { width: 360, height: 640 }, hasTouch: true, isMobile: true });
+  // The page's worker is kept out: its copy of the page would take the space.
+  const context = await browser.newContext({ viewport: { width: 360, height: 640 }, hasTouch: true, isMobile: true,
+                                             serviceWorkers: "block" });
   const page = await context.newPage();
   const game = new GamePage(page, await context.newCDPSession(page), server.url);
   // Room for the record, not for a song's music (the browser applies a quota set before the
