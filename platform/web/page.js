@@ -27,7 +27,7 @@ var tapline = (function () {
     // The game's side: store what is written now (the page may be hidden, frozen or closed
     // next), and the game has stopped.
     storeNow: function () {
-      api.storage.sync();
+      api.storage.syncNow();
       api.oneTab.stored();
     },
     // The storage's side: a copy of the record failed (`full`: the browser's space is used up);

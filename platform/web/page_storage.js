@@ -23,7 +23,7 @@ tapline.storage = (function () {
   var heard = {}; // song file -> when it was last read (ms), for choosing what to give up
   var heardChanged = false;
   var written = new WeakSet(); // streams written to
-  var running = false, again = false, timer = 0, idle = [];
+  var active = 0, again = false, timer = 0, idle = []; // active: copies under way
   var failing = false; // the last copy of the small files failed
 
   var inData = function (path) { return typeof path === "string" && path.indexOf("/data/") === 0; };
@@ -227,24 +227,27 @@ tapline.storage = (function () {
   }
 
   function settle() {
-    if (running || timer) return;
+    if (active > 0 || timer) return;
     status.pending = dirty.size > 0 || removed.size > 0;
     var waiting = idle;
     idle = [];
     waiting.forEach(function (resolve) { resolve(); });
   }
 
-  function sync() {
+  // Copies what changed. One copy runs at a time, the next one after it, unless `now`: the page
+  // may be gone before a copy waiting for another could start (its transaction is made at
+  // once, and IndexedDB commits transactions in the order they were made).
+  function sync(now) {
     if (!status.persistent || !tapline.oneTab.holds()) return settle();
-    if (running) {
+    if (active > 0 && !now) {
       again = true;
       return;
     }
-    running = true;
+    active += 1;
     status.pending = true;
     copy().finally(function () {
-      running = false;
-      if (again) {
+      active -= 1;
+      if (again && active === 0) {
         again = false;
         sync();
       } else {
@@ -334,6 +337,8 @@ tapline.storage = (function () {
         ready(false);
       });
     },
+    // Stores what changed, now (the page may be hidden, frozen or closed next).
+    syncNow: function () { sync(true); },
     sync: sync,
     whenIdle: function (resolve) {
       idle.push(resolve);

@@ -132,8 +132,12 @@ test("a browser whose space runs out gives up songs, keeps the record, and says 
   await game.page.evaluate(() => tapline.flush());
   const state = await game.page.evaluate(() => tapline.state.storage);
   assert.deepEqual(state.songsNotKept, [`/data/Music/${song}.ogg`], "the song did not fit");
+  // The browser may count the song's refused write for a moment; the next copies store it.
   await writeRecord(game, 55);
-  assert.equal((await game.page.evaluate(() => tapline.state.storage)).error, null, "the record fit");
+  await game.page.waitForFunction(async () => {
+    await tapline.flush();
+    return tapline.state.storage.error === null;
+  }, null, { polling: 500, timeout: 10000 });
 
   // Other files fill the space: the copy fails as a whole, and the player is told.
   const before = (await game.trace()).length;
