@@ -4,7 +4,7 @@
 //
 // Where the browser offers `navigator.locks` (secure pages) the tab holds a lock for its
 // lifetime. Elsewhere (a phone on plain HTTP) the tab holds a lease in localStorage, renewed
-// every second and given up when the page goes, after its last store; a waiting tab asks the holder over a
+// every second and given up when the page goes, once its last store has begun; a waiting tab asks the holder over a
 // BroadcastChannel whether it is still there, so a hidden holder whose timers are slowed keeps
 // its lease, and one that is gone (closed without a word, or frozen) is taken over after a few
 // seconds. A holder that finds its lease taken stores nothing more and says so: a frozen tab
@@ -13,7 +13,8 @@
 tapline.oneTab = (function () {
   var LEASE = "tapline-tab-lease";
   var LOCK = "tapline-player";
-  var RENEW_MS = 1000, STALE_MS = 4000, ASK_MS = 1500;
+  // Generous: a busy phone may leave a holder's timers and answers late by seconds.
+  var RENEW_MS = 1000, STALE_MS = 8000, ASK_MS = 3000;
   var id = Math.random().toString(36).slice(2) + Date.now().toString(36);
   var holding = false, lost = false, leaving = false;
   var channel = window.BroadcastChannel ? new BroadcastChannel("tapline-tabs") : null;
@@ -133,9 +134,10 @@ tapline.oneTab = (function () {
       if (navigator.locks && navigator.locks.request) claimLock(start);
       else claimLease(start);
     },
-    // The game has stored what it had as the page goes: a lease may go too.
+    // The game has stored what it had as the page goes: a lease may go too. Its copy's
+    // transaction is made already, and a tab taking over reads after it.
     stored: function () {
-      if (leaving && !(navigator.locks && navigator.locks.request)) tapline.storage.whenIdle(release);
+      if (leaving && !(navigator.locks && navigator.locks.request)) release();
     },
     // Whether this tab may store the player's data now.
     holds: function () {

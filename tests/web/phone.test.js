@@ -134,10 +134,12 @@ test("a browser whose space runs out gives up songs, keeps the record, and says 
   assert.deepEqual(state.songsNotKept, [`/data/Music/${song}.ogg`], "the song did not fit");
   // The browser may count the song's refused write for a moment; the next copies store it.
   await writeRecord(game, 55);
-  await game.page.waitForFunction(async () => {
-    await tapline.flush();
-    return tapline.state.storage.error === null;
-  }, null, { polling: 500, timeout: 10000 });
+  let error = "not tried";
+  for (let tries = 0; tries < 20 && error !== null; ++tries) {
+    await game.page.waitForTimeout(tries ? 500 : 0);
+    error = await game.page.evaluate(() => tapline.flush().then(() => tapline.state.storage.error));
+  }
+  assert.equal(error, null, "the record fits");
 
   // Other files fill the space: the copy fails as a whole, and the player is told.
   const before = (await game.trace()).length;
