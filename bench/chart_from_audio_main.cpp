@@ -115,7 +115,6 @@ int main(int argc, char** argv) {
             if (e.is_directory()) folders.push_back(e.path());
         std::sort(folders.begin(), folders.end());
     }
-    const fs::path scratch = fs::temp_directory_path() / "tapline-chart-score.ogg";
     const std::pair<const char*, const char*> levels[] = {
         {"Crazy", "expert"}, {"Hard", "hard"}, {"Normal", "medium"}, {"Easy", "easy"}};
 
@@ -128,6 +127,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: no human chart read\n", folder.string().c_str());
             continue;
         }
+        // One file a song, so that runs side by side do not share it.
+        const fs::path scratch = fs::temp_directory_path() /
+                                 ("tapline-chart-score-" + folder.filename().string() + ".ogg");
         std::vector<fs::path> stems;
         for (const char* stem : {"song.ogg", "guitar.ogg", "rhythm.ogg", "drums.ogg"})
             if (fs::exists(folder / stem)) stems.push_back(folder / stem);
@@ -199,8 +201,8 @@ int main(int argc, char** argv) {
                 std::printf("\n");
             }
         }
+        std::error_code ignored;
+        fs::remove(scratch, ignored);
     }
-    std::error_code ignored;
-    fs::remove(scratch, ignored);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "songs/import/song_importer.h"
+#include "songs/song_import_queue.h"
 
 namespace fs = std::filesystem;
 
@@ -79,4 +80,16 @@ int RunImport(const GameOptions& options, std::ostream& out, std::ostream& err) 
         out << Describe(*song, took.count()).dump() << "\n" << std::flush;
     }
     return failed ? 1 : 0;
+}
+
+void InstallSongImporter(platform::Engine& engine) {
+    engine.module<SongImportQueue>().set_importer(
+        [dataFolder = engine.config().data_folder](
+            const fs::path& path,
+            const SongImportQueue::Progress& progress) -> platform::Result<ImportedMySong> {
+            auto song = tapline::song_import::import_song({path, std::nullopt, std::nullopt},
+                                                          dataFolder, progress);
+            if (!song) return song.error();
+            return ImportedMySong{song->info, song->alreadyThere};
+        });
 }

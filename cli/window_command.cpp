@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "cli/import_command.h"
 #include "scenes/run_game.h"
 
 int RunWindow(const GameOptions& options, WindowFallback fallback,
@@ -25,7 +26,7 @@ int RunWindow(const GameOptions& options, WindowFallback fallback,
     hostOptions.extra = extra;
     hostOptions.headless_fallback = fallback == WindowFallback::HeadlessDemo;
     platform::SdlHost host(hostOptions);
-    int code = RunGame(host, options);
+    int code = RunGame(host, options, {}, InstallSongImporter);
     if (code != 0 && host.no_display() && fallback == WindowFallback::HeadlessDemo)
         return kNoWindow;
     return code;

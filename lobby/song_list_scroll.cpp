@@ -1,10 +1,13 @@
 #include "lobby/song_list_scroll.h"
 
+#include <algorithm>
+
 #include "audio/sound_manager.h"
 #include "lobby/lobby_song_button.h"
 #include "localisation/localizing_string_manager.h"
 #include "player/player_data_manager.h"
 #include "songs/game_data_manager.h"
+#include "songs/song_import_queue.h"
 
 void SongListScroll::start() {
     DynamicScroll<SongData*>::start();
@@ -44,7 +47,24 @@ void SongListScroll::SetMySongScroll() {
     std::vector<SongData*> songs;
     for (const auto& song : GameDataManager::Instance().songDataList)
         if (song->IsMySong() && !song->mySongRemoved) songs.push_back(song.get());
-    ShowTab(std::move(songs), nullptr, "Lobby_MySongs_Empty");
+    // By title, songs imported in this run among the others.
+    std::stable_sort(songs.begin(), songs.end(), [](const SongData* a, const SongData* b) {
+        return a->mySongTitle < b->mySongTitle;
+    });
+    // Where songs can be dropped on the window, the hint says so.
+    const bool dropped = engine().module<SongImportQueue>().can_import();
+    ShowTab(std::move(songs), nullptr,
+            dropped ? "Lobby_MySongs_Empty_Drop" : "Lobby_MySongs_Empty");
+}
+
+void SongListScroll::ShowMySong(int id) {
+    if (platform::Toggle* tab = tabMySongs.get(); tab && !tab->is_on())
+        tab->set_is_on(true, platform::Notify::No);
+    SetMySongScroll();
+    if (!dataList) return;
+    for (std::size_t i = 0; i < dataList->size(); ++i)
+        if ((*dataList)[i] && (*dataList)[i]->id == id)
+            MoveScrollByIndex(static_cast<int>(i), false, 0, MoveScrollIndexType::Center);
 }
 
 void SongListScroll::SetFavoriteSongScroll() {

@@ -21,12 +21,16 @@ public:
     platform::TemplateRef updateSoon = nullptr; // after the last song of the all-songs tab
     // A line over the list shown while a tab has no songs, telling the player how to fill it.
     platform::Handle<platform::Text> emptyHint;
+    platform::Handle<platform::Toggle> tabMySongs;
 
     // Bound to both tabs' value changes; only the tab that turned on acts.
     void SongTapChange(platform::Toggle& toggle);
     void SetAllSongScroll();
     void SetFavoriteSongScroll();
     void SetMySongScroll();
+    // The My songs tab, turned on, with the song `id` in the middle of the list (a song just
+    // imported).
+    void ShowMySong(int id);
     // The row now showing data index `id`, or none when it lies outside the recycled window.
     LobbySongButton* GetLobbySongButtonById(int id) const;
     // Shows `songs` as the tab's list; when there are none, the empty hint says `emptyHintKey`.

@@ -39,6 +39,15 @@ void PopupWarning::SetData(WarningMessageType warningType, const std::string& re
     texts.SetLangValueParam(*text, warningMessage[index], texts.GetLangValue(reasonKey), false);
 }
 
+void PopupWarning::SetDataWithText(WarningMessageType warningType, const std::string& reason) {
+    ShowShopButton(object(), buttonShop, false);
+    auto index = static_cast<std::size_t>(warningType);
+    platform::Text* text = textWarning.get();
+    if (!text || index >= warningMessage.size()) return;
+    LocalizingStringManager::Instance().SetLangValueParam(*text, warningMessage[index], reason,
+                                                          false);
+}
+
 void PopupWarning::SetNotEnoughJewel(int missing) {
     ShowShopButton(object(), buttonShop, true);
     platform::Text* text = textWarning.get();
@@ -75,6 +84,13 @@ PopupWarning* OpenWarning(WarningMessageType warningType, const std::string& rea
     auto* warning = dynamic_cast<PopupWarning*>(
         PopupManager::Instance().Open(PopupType::PopupWarning, nullptr));
     if (warning) warning->SetData(warningType, reasonKey);
+    return warning;
+}
+
+PopupWarning* OpenWarningWithText(WarningMessageType warningType, const std::string& reason) {
+    auto* warning = dynamic_cast<PopupWarning*>(
+        PopupManager::Instance().Open(PopupType::PopupWarning, nullptr));
+    if (warning) warning->SetDataWithText(warningType, reason);
     return warning;
 }
 

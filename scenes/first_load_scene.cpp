@@ -8,6 +8,7 @@
 #include "app/scene_first_load.h"
 #include "app/scene_loading.h"
 #include "audio/sound_manager.h"
+#include "lobby/my_song_import.h"
 #include "localisation/localizing_string_manager.h"
 #include "platform/audio/audio_source.h"
 #include "platform/camera.h"
@@ -36,6 +37,8 @@ using platform::Object;
 
 namespace {
 
+// Over the lobby and its jewel counter, under the popups (a warning dims it).
+constexpr int kImportSortOrder = 25;
 constexpr int kPopupSortOrder = 30;
 constexpr int kLoadingSortOrder = 90;
 constexpr int kTransitionSortOrder = 100;
@@ -145,6 +148,31 @@ void BuildLoadingOverlay(Engine& engine, Object& managers) {
     overlay.set_active(false);
 }
 
+// A panel at the bottom of the screen, over the end of the song list and clear of the lobby's
+// button and the banner: what is being imported, a bar, how far along. Touches pass through it.
+void BuildMySongImport(Engine& engine, Object& managers) {
+    Object& holder = engine.create_object("MySongImport", &managers);
+    auto& import = holder.add_component<MySongImport>();
+    Object& canvas = kit::Canvas(engine, "ImportCanvas", kImportSortOrder, &holder);
+    Object& panel = kit::Element(canvas, "ImportUI", {0.5f, 0}, {0, 330}, {660, 118});
+    // Lighter than the song rows it lies over, so that it reads as a layer of its own.
+    kit::AddImage(panel, {0.2f, 0.24f, 0.48f, 0.97f}, "jewel_panel").set_raycast_target(false);
+    auto& group = panel.add_component<CanvasGroup>();
+    group.set_blocks_raycasts(false);
+    import.importUI = &group;
+    Object& line = kit::Element(panel, "ImportText", {0.5f, 1}, {0, -34}, {612, 46});
+    import.importText = &kit::AddText(line, "", 30, platform::TextAlignment::MiddleLeft);
+    Object& bar = kit::Element(panel, "ProgressBar", {0, 0}, {26 + 230, 34}, {460, 14});
+    kit::AddImage(bar, {0, 0, 0, 0.35f}).set_raycast_target(false);
+    Object& fill = kit::FullScreen(bar, "Fill");
+    kit::AddImage(fill, {0.45f, 0.85f, 1, 1}).set_raycast_target(false);
+    import.progressFill = fill.get_component<platform::RectTransform>();
+    import.progressFill->set_anchor_max({0, 1});
+    Object& progress = kit::Element(panel, "ProgressText", {1, 0}, {-26 - 65, 34}, {130, 40});
+    import.progressText = &kit::AddText(progress, "", 26, platform::TextAlignment::MiddleRight);
+    panel.set_active(false);
+}
+
 void BuildSound(Engine& engine, Object& managers) {
     Object& holder = engine.create_object("SoundManager", &managers);
     auto& sound = holder.add_component<SoundManager>();
@@ -236,4 +264,5 @@ void BuildFirstLoadScene(Engine& engine) {
     BuildSceneControl(engine, managers);
     BuildPopupLayer(engine, managers);
     BuildLoadingOverlay(engine, managers);
+    BuildMySongImport(engine, managers);
 }

@@ -314,7 +314,8 @@ void BuildLobbyScene(Engine& engine) {
     platform::Toggle& all =
         BuildTab(tabs, SongListScroll::kTabAll, -215, 200, "Lobby_Tab_All", list, group);
     BuildTab(tabs, SongListScroll::kTabFavorite, 0, 200, "Lobby_Tab_Favorite", list, group);
-    BuildTab(tabs, SongListScroll::kTabMySongs, 215, 200, "Lobby_Tab_MySongs", list, group);
+    list.tabMySongs =
+        &BuildTab(tabs, SongListScroll::kTabMySongs, 215, 200, "Lobby_Tab_MySongs", list, group);
     all.set_is_on(true, platform::Notify::No);
 
     kit::Button(panel, "ButtonCalibration", {0.5f, 0}, {0, 110}, {320, 90}, "Lobby_Calibration")

@@ -41,7 +41,8 @@ void AddGameScriptCommands(platform::ScriptRunner& runner) {
     AddPlayCommands(runner);
 }
 
-int RunGame(platform::Host& host, const GameOptions& options, const GameDriver& drive) {
+int RunGame(platform::Host& host, const GameOptions& options, const GameDriver& drive,
+            const EngineSetup& setup) {
     const std::string who = options.command.empty() ? "tapline" : "tapline " + options.command;
     auto fail = [&](const std::string& message, int code) {
         std::fprintf(stderr, "%s: %s\n", who.c_str(), message.c_str());
@@ -90,6 +91,7 @@ int RunGame(platform::Host& host, const GameOptions& options, const GameDriver& 
     host.adjust(config);
     if (auto opened = host.open(config); !opened) return fail(opened.error().message, 1);
     platform::Engine& engine = host.engine();
+    if (setup) setup(engine);
     if (auto started = StartApplication(engine); !started) return fail(started.error().message, 1);
 
     std::unique_ptr<SongData> standIn;

@@ -20,6 +20,11 @@ void AddGameScriptCommands(platform::ScriptRunner& runner);
 // Runs the frames itself once the application has started; answers the exit code.
 using GameDriver = std::function<int(platform::Engine& engine)>;
 
+// What a caller adds to the engine once it is open, before the game starts (the desktop's song
+// importer, for the songs dropped on its window).
+using EngineSetup = std::function<void(platform::Engine& engine)>;
+
 // Answers the exit code: 0, 1 when the run failed (a message on stderr), 2 for bad arguments
 // (an unreadable script, a replay to watch that cannot be read).
-int RunGame(platform::Host& host, const GameOptions& options, const GameDriver& drive = {});
+int RunGame(platform::Host& host, const GameOptions& options, const GameDriver& drive = {},
+            const EngineSetup& setup = {});

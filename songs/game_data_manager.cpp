@@ -47,20 +47,34 @@ void GameDataManager::AddMySongs(const std::filesystem::path& dataFolder) {
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
         return std::tie(a.title, a.id) < std::tie(b.title, b.id);
     });
-    for (tapline::ImportedSongInfo& info : found) {
-        SongSheetData row;
-        row.name = "MySong_" + info.id;
-        row.updateversion = "0.0.0"; // never marked new: the player brought it
-        row.unlocktype = UnlockType::Free;
-        auto song = std::make_unique<SongData>(row);
-        song->id = static_cast<std::int32_t>(songDataList.size());
-        song->mySongId = info.id;
-        song->mySongFolder = dataFolder / files::Folder / info.id;
-        song->mySongTitle = std::move(info.title);
-        song->mySongArtist = std::move(info.artist);
-        m_idsByName[song->name].push_back(song->id);
-        songDataList.push_back(std::move(song));
-    }
+    for (tapline::ImportedSongInfo& info : found)
+        AddMySong(std::move(info), dataFolder);
+}
+
+SongData* GameDataManager::AddMySong(tapline::ImportedSongInfo info,
+                                     const std::filesystem::path& dataFolder) {
+    namespace files = tapline::imported_song_files;
+    for (const auto& song : songDataList)
+        if (song->mySongId == info.id) {
+            // Removed and brought in again in the same run: the same record, listed again.
+            song->mySongRemoved = false;
+            song->mySongTitle = std::move(info.title);
+            song->mySongArtist = std::move(info.artist);
+            return song.get();
+        }
+    SongSheetData row;
+    row.name = "MySong_" + info.id;
+    row.updateversion = "0.0.0"; // never marked new: the player brought it
+    row.unlocktype = UnlockType::Free;
+    auto song = std::make_unique<SongData>(row);
+    song->id = static_cast<std::int32_t>(songDataList.size());
+    song->mySongId = info.id;
+    song->mySongFolder = dataFolder / files::Folder / info.id;
+    song->mySongTitle = std::move(info.title);
+    song->mySongArtist = std::move(info.artist);
+    m_idsByName[song->name].push_back(song->id);
+    songDataList.push_back(std::move(song));
+    return songDataList.back().get();
 }
 
 void GameDataManager::SetSongData(const SongSheet& sheet) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/mono_singleton.h"
+#include "songs/imported_song.h"
 #include "songs/song_data.h"
 
 // The song catalogue, built once from "Data/Sheet/SongSheet": a song's position is its id.
@@ -27,6 +28,10 @@ public:
     // Adds the player's own songs, stored under `dataFolder`/songs/, after the catalogue's (on
     // creation): by title, each a free song. A folder that is not a whole song is passed over.
     void AddMySongs(const std::filesystem::path& dataFolder);
+    // One song of the player's own, stored under `dataFolder`/songs/ID/, at the end of the list
+    // (a song imported while the game runs). A song already listed, even one removed in this
+    // run, is the same song: it is listed again with its new title, not added twice.
+    SongData* AddMySong(tapline::ImportedSongInfo info, const std::filesystem::path& dataFolder);
     // The catalogue's songs come first: ids 0 .. catalogueCount - 1.
     int catalogueCount = 0;
     // Called by a song that got its music.

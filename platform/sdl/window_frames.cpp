@@ -6,6 +6,7 @@
 #include <cmath>
 #include <thread>
 
+#include "platform/dropped_paths.h"
 #include "platform/sdl/sdl_events.h"
 
 namespace platform {
@@ -24,7 +25,9 @@ public:
 WindowFrames::WindowFrames(Engine& engine, SdlWindow& window, SdlDevice& device, Renderer& renderer,
                            Focus focus)
     : m_engine(engine), m_window(window), m_device(device), m_renderer(renderer), m_focus(focus),
-      m_pacer(m_wall), m_input(window.screen()) {
+      m_pacer(m_wall), m_input(window.screen()), m_drops([&engine](DropGatherer::Paths paths) {
+          engine.module<DroppedPaths>().drop(std::move(paths));
+      }) {
     m_stats.reset(m_wall.now(), process_cpu_seconds());
     m_engine.module<WindowDrawModule>().frames = this;
     // The dissolve's picture of the screen: this frame, drawn now if it was not to be.
@@ -74,6 +77,7 @@ void WindowFrames::pump_events() {
 }
 
 void WindowFrames::handle_event(const SDL_Event& event) {
+    if (m_drops.take(event)) return;
     switch (translate_event(event, m_window, m_input)) {
     case WindowAction::Close:
         if (!m_close_requested) m_engine.queue_application_event(ApplicationEvent::Quit);

@@ -6,7 +6,8 @@
 // what the window shows is neither drawn nor presented (ScreenChanges). Closing
 // the window quits the application (its quit handlers run). Losing the focus or minimising sends
 // the application to the background and, as a phone suspends an app, no step runs until the window
-// is back (then the foreground); a scripted run leaves those events to its script.
+// is back (then the foreground); a scripted run leaves those events to its script. Files dropped
+// on the window reach the engine as DroppedPaths.
 
 #include <chrono>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/screen_changes.h"
 #include "platform/script/script_runner.h"
+#include "platform/sdl/drop_gatherer.h"
 #include "platform/sdl/sdl_device.h"
 #include "platform/sdl/sdl_window.h"
 
@@ -80,6 +82,7 @@ private:
     WallClock m_wall;
     FramePacer m_pacer;
     InputMapper m_input;
+    DropGatherer m_drops;
 
     bool m_draw_this_frame = false;
     bool m_drawn = false;

@@ -107,11 +107,13 @@ AudioFeatures analyse(const MonoAudio& audio, const AnalysisSettings& settings) 
 
     std::unique_ptr<aubio_onset_t, AubioDeleter> onset(
         new_aubio_onset(settings.onsetMethod.c_str(), hop * 2, hop, rate));
+    std::unique_ptr<aubio_onset_t, AubioDeleter> novelty(
+        new_aubio_onset(settings.noveltyMethod.c_str(), hop * 2, hop, rate));
     std::unique_ptr<aubio_tempo_t, AubioDeleter> tempo(
         new_aubio_tempo("default", hop * 2, hop, rate));
     std::unique_ptr<fvec_t, AubioDeleter> in(new_fvec(hop)), onsetOut(new_fvec(1)),
         tempoOut(new_fvec(1));
-    if (!onset || !tempo || !in) return features;
+    if (!onset || !novelty || !tempo || !in) return features;
     aubio_onset_set_threshold(onset.get(), settings.onsetThreshold);
     aubio_onset_set_minioi_ms(onset.get(), settings.minInterOnsetMs);
     aubio_onset_set_silence(onset.get(), settings.silenceDb);
@@ -132,6 +134,8 @@ AudioFeatures analyse(const MonoAudio& audio, const AnalysisSettings& settings) 
             found.strength = aubio_onset_get_descriptor(onset.get());
             features.onsets.push_back(found);
         }
+        aubio_onset_do(novelty.get(), in.get(), onsetOut.get());
+        features.novelty.push_back(aubio_onset_get_descriptor(novelty.get()));
         aubio_tempo_do(tempo.get(), in.get(), tempoOut.get());
         if (tempoOut->data[0] != 0) features.beats.push_back(aubio_tempo_get_last_s(tempo.get()));
     }

@@ -35,6 +35,9 @@ struct AudioFeatures {
     std::vector<Onset> onsets;
     double hopSeconds = 0;
     std::vector<float> loudness; // dBFS per hop
+    // How much the sound changes at each hop (aubio's onset detection function): where notes
+    // may start, whether or not aubio's peak picking called it an onset.
+    std::vector<float> novelty;
 };
 
 struct AnalysisSettings {
@@ -42,6 +45,9 @@ struct AnalysisSettings {
     float onsetThreshold = 0.1f;
     float minInterOnsetMs = 40;
     float silenceDb = -60;
+    // Of aubio's methods, the one whose function ranks the grid's points best against human
+    // charts (hfc, complex, mkl and specdiff come within 0.01 of it).
+    std::string noveltyMethod = "specflux";
     // aubio places an energy onset this much before where a person hears (and charts) the
     // note; measured on human charts.
     double onsetLateSeconds = 0.011;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace tapline::song_import {
 
@@ -21,13 +22,18 @@ constexpr double kGestureGap = 1.0;
 constexpr double kHoldGap = 0.125; // a hold lets go this long before the next note
 constexpr float kSustainDropDb = 8;
 constexpr double kMaxHoldShare = 0.15;
-// What a place in the beat adds to an onset's strength (at most 1) when notes are chosen.
-constexpr float kOnBeat = 0.6f, kOnHalf = 0.4f;
+// What a place in the beat adds to a point's change (at most 1) when notes are chosen.
+constexpr float kOnBeat = 0.9f, kOnHalf = 0.6f;
+// A point of the grid takes the strongest change this many hops around it (the grid and the
+// hops do not line up exactly), and none below this share of the song's loud changes.
+constexpr long long kNoveltyReachHops = 1;
+constexpr float kMinNovelty = 0.1f;
 
 struct Candidate {
     double time = 0;
-    double beat = 0; // the grid point, in beats
-    float strength = 0;
+    double beat = 0;    // the grid point, in beats
+    float strength = 0; // for choosing the notes: the change, at most 1, and the place's weight
+    float accent = 0;   // for choosing the gestures: the change as it is
     float loudness = 0;
 };
 
@@ -46,39 +52,50 @@ double sustain(const AudioFeatures& f, double time, double limit, float level) {
     return t - time;
 }
 
-// The music's note rate: onsets that land on the finest grid, a second.
-double music_rate(const std::vector<Candidate>& candidates, double seconds) {
-    return seconds > 0 ? double(candidates.size()) / seconds : 0;
-}
-
-std::vector<Candidate> snap(const AudioFeatures& f, const BeatGrid& grid, int division,
-                            float silence) {
-    std::map<long long, Candidate> byPoint; // grid point in 1/division beats -> best onset
+// The music's note rate: the points of the finest grid that an onset lands near, a second.
+double music_rate(const AudioFeatures& f, const BeatGrid& grid, int division, float silence) {
+    std::set<long long> points; // in 1/division beats
     for (const Onset& o : f.onsets) {
         if (o.time < kFirstNote || o.loudness < silence) continue;
         const double beat = grid.nearest(o.time, division);
-        const double at = grid.time_of(beat);
         const double width = grid.period() / division;
-        if (std::fabs(at - o.time) > std::min(kMaxSnap, kSnapShareOfDivision * width)) continue;
-        const long long key = std::llround(beat * division);
-        auto [it, fresh] = byPoint.try_emplace(key, Candidate{at, beat, o.strength, o.loudness});
-        if (!fresh && o.strength > it->second.strength)
-            it->second = Candidate{at, beat, o.strength, o.loudness};
+        if (std::fabs(grid.time_of(beat) - o.time) <=
+            std::min(kMaxSnap, kSnapShareOfDivision * width))
+            points.insert(std::llround(beat * division));
     }
-    std::vector<float> strengths;
-    for (auto& [key, c] : byPoint)
-        strengths.push_back(c.strength);
-    std::sort(strengths.begin(), strengths.end());
-    const float high =
-        strengths.empty() ? 1.0f : std::max(1e-6f, strengths[strengths.size() * 9 / 10]);
-    // A person charts the beat and its half before the quarters between: among onsets of like
-    // strength, those on stronger places of the beat are kept first.
+    return f.seconds > 0 ? double(points.size()) / f.seconds : 0;
+}
+
+// Every point of the grid where the music sounds, ranked by how much the sound changes there.
+// A person charts on the grid, so its points are weighed directly rather than only those where
+// aubio's peak picking found an onset: that misses notes in dense playing and keeps drum hits
+// between them.
+std::vector<Candidate> grid_candidates(const AudioFeatures& f, const BeatGrid& grid, int division,
+                                       float silence) {
     std::vector<Candidate> out;
-    for (auto& [key, c] : byPoint) {
+    if (grid.empty() || f.novelty.empty() || f.hopSeconds <= 0) return out;
+    std::vector<float> sorted(f.novelty);
+    std::sort(sorted.begin(), sorted.end());
+    const float high = std::max(1e-6f, sorted[sorted.size() * 95 / 100]);
+    const auto hops = static_cast<long long>(f.novelty.size());
+    for (long long key = std::llround(grid.nearest(kFirstNote, division) * division);; ++key) {
+        const double beat = double(key) / division;
+        const double t = grid.time_of(beat);
+        if (t > f.seconds - kNoveltyReachHops * f.hopSeconds) break;
+        const float level = loudness_at(f, t + 0.03);
+        if (t < kFirstNote || level < silence) continue;
+        // aubio's function peaks a hop after the sound starts.
+        const long long centre = std::llround(t / f.hopSeconds) + 1;
+        float peak = 0;
+        for (long long i = std::max(0LL, centre - kNoveltyReachHops);
+             i <= std::min(hops - 1, centre + kNoveltyReachHops); ++i)
+            peak = std::max(peak, f.novelty[static_cast<std::size_t>(i)]);
+        if (peak < kMinNovelty * high) continue; // the sound holds still: nothing starts here
+        // A person charts the beat and its half before the quarters between: among points of
+        // like change, those on stronger places of the beat are kept first.
         const long long inBeat = ((key % division) + division) % division;
         const float place = inBeat == 0 ? kOnBeat : (2 * inBeat == division ? kOnHalf : 0.0f);
-        c.strength = std::min(1.0f, c.strength / high) + place;
-        out.push_back(c);
+        out.push_back(Candidate{t, beat, std::min(1.0f, peak / high) + place, peak / high, level});
     }
     return out;
 }
@@ -119,7 +136,7 @@ SongNoteTrack write_track(const AudioFeatures& f, const BeatGrid& grid,
                           const DifficultyStyle& style, double crazyRate, float silence) {
     SongNoteTrack track;
     track.mode = std::string(difficulty_name(style.difficulty));
-    auto candidates = snap(f, grid, style.division, silence);
+    auto candidates = grid_candidates(f, grid, style.division, silence);
     const double rate = std::min(style.maxPerSecond, crazyRate * style.share);
     const auto count = static_cast<std::size_t>(std::max(1.0, rate * f.seconds));
     auto notes = keep_strongest(std::move(candidates), style.minGap, count);
@@ -131,7 +148,7 @@ SongNoteTrack write_track(const AudioFeatures& f, const BeatGrid& grid,
 
     std::vector<float> strengths;
     for (const auto& n : notes)
-        strengths.push_back(n.strength);
+        strengths.push_back(n.accent);
     const float spreadLevel = quantile(strengths, 0.97);
     const float accentLevel = quantile(strengths, 0.6);
 
@@ -175,7 +192,7 @@ SongNoteTrack write_track(const AudioFeatures& f, const BeatGrid& grid,
         const long long phrase = std::llround(
             std::floor((notes[i].beat + 1e-6) / kBeatsPerPhrase - (inPhrase < 1e-6 ? 1 : 0)));
         auto [it, fresh] = phraseEnd.try_emplace(phrase, i);
-        if (!fresh && notes[i].strength > notes[it->second].strength) it->second = i;
+        if (!fresh && notes[i].accent > notes[it->second].accent) it->second = i;
     }
     std::vector<bool> endsPhrase(notes.size(), false);
     for (auto& [phrase, i] : phraseEnd)
@@ -187,9 +204,9 @@ SongNoteTrack write_track(const AudioFeatures& f, const BeatGrid& grid,
                           notes[i].time - lastGesture >= kGestureGap && holdFor[i] == 0;
         if (!room) continue;
         const bool afterHold = i > 0 && holdFor[i - 1] > 0;
-        if (style.spreads && notes[i].strength >= spreadLevel) {
+        if (style.spreads && notes[i].accent >= spreadLevel) {
             kind[i] = note_label::SlideBoth;
-        } else if (endsPhrase[i] && notes[i].strength >= accentLevel &&
+        } else if (endsPhrase[i] && notes[i].accent >= accentLevel &&
                    !(style.difficulty == Difficulty::Easy && afterHold)) {
             kind[i] = left ? note_label::SlideLeft : note_label::SlideRight;
             left = !left;
@@ -217,10 +234,12 @@ SongNoteTrack write_track(const AudioFeatures& f, const BeatGrid& grid,
 
 const std::vector<DifficultyStyle>& audio_chart_styles() {
     static const std::vector<DifficultyStyle> styles = {
+        // The rates people chart loud, busy music at (the medians of four songs' human charts);
+        // quieter music gets its share of what it plays.
         {Difficulty::Easy, 2, 0.30, 0.40, 1.6, false, 0.5},
-        {Difficulty::Normal, 2, 0.20, 0.50, 2.6, false, 0.4},
-        {Difficulty::Hard, 4, 0.13, 0.70, 4.8, true, 0.35},
-        {Difficulty::Crazy, 4, 0.08, 1.00, 7.5, true, 0.3},
+        {Difficulty::Normal, 2, 0.20, 0.50, 2.9, false, 0.4},
+        {Difficulty::Hard, 4, 0.13, 0.70, 4.0, true, 0.35},
+        {Difficulty::Crazy, 4, 0.08, 1.00, 5.75, true, 0.3},
     };
     return styles;
 }
@@ -234,8 +253,7 @@ SongNoteData write_audio_chart(const AudioFeatures& features, const BeatGrid& gr
     std::vector<float> levels(features.loudness.begin(), features.loudness.end());
     const float silence = std::max(-70.0f, quantile(levels, 0.5) - 30.0f);
     const auto& styles = audio_chart_styles();
-    const double crazyRate =
-        music_rate(snap(features, grid, styles.back().division, silence), features.seconds);
+    const double crazyRate = music_rate(features, grid, styles.back().division, silence);
     for (const DifficultyStyle& style : styles)
         chart.tracks.push_back(write_track(features, grid, style, crazyRate, silence));
     return chart;

@@ -1,6 +1,6 @@
 #pragma once
-// A chart written from the music: notes on the onsets a person would play, snapped to the beat
-// grid where they lie near it, the strongest kept until each difficulty's density, holds where
+// A chart written from the music: notes on the points of the beat grid where the sound changes
+// most, and on the stronger places of the beat, kept until each difficulty's density, holds where
 // the sound is sustained, slides on the accents that end phrases, the two-finger spread on the
 // strongest accents of Hard and Crazy, and nothing in silence.
 

@@ -90,7 +90,7 @@ platform::Result<ConvertedSong> convert_audio(const ImportRequest& request,
     if (check.has_error())
         return platform::make_error(where, "the written chart is refused: " +
                                                format_diagnostic(check.diagnostics.front()));
-    auto music = mix_stems({request.path});
+    auto music = mix_stems({request.path}, 0, [&](float done) { report(0.5f + 0.45f * done); });
     if (!music) return platform::make_error(where, music.error().message);
     report(0.95f);
 

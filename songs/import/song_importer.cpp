@@ -201,7 +201,7 @@ platform::Result<Source> read_source(const fs::path& path) {
     if (ext == ".mid" || ext == ".chart" || ext == ".ini")
         return read_fof_folder(path.parent_path());
     return platform::make_error(path.string(),
-                                "not a song (a song folder, a .sm, .ssc or .osu file)");
+                                "not a song folder, a .sm, .ssc or .osu chart, or a music file");
 }
 
 platform::Result<std::string> digest_of(const Source& source) {
@@ -272,7 +272,8 @@ platform::Result<ConvertedSong> convert_song(const ImportRequest& request,
     auto digest = digest_of(*source);
     if (!digest) return digest.error();
     report(0.2f);
-    auto music = mix_stems(source->stems, converted->lead);
+    auto music =
+        mix_stems(source->stems, converted->lead, [&](float done) { report(0.2f + 0.7f * done); });
     if (!music) return platform::make_error(where, music.error().message);
     report(0.9f);
 

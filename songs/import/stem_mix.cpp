@@ -76,20 +76,29 @@ synth::Buffer resampled(const synth::Buffer& in, int rate) {
 } // namespace
 
 platform::Result<MixedMusic> mix_stems(const std::vector<std::filesystem::path>& stems,
-                                       double leadSeconds) {
+                                       double leadSeconds,
+                                       const std::function<void(float)>& progress) {
     if (stems.empty()) return platform::Error{"no audio to mix"};
+    // Encoding takes about three times as long as decoding the stems of a song.
+    constexpr float kDecodeShare = 0.25f;
+    auto report = [&](float done) {
+        if (progress) progress(done);
+    };
     synth::Buffer mix;
     mix.channels = 2;
-    for (const std::filesystem::path& stem : stems) {
-        auto decoded = decode(stem);
+    for (std::size_t i = 0; i < stems.size(); ++i) {
+        auto decoded = decode(stems[i]);
         if (!decoded) return decoded.error();
         if (mix.samples.empty()) mix.sample_rate = decoded->sample_rate;
         synth::mix_into(mix, resampled(*decoded, mix.sample_rate), leadSeconds);
+        report(kDecodeShare * static_cast<float>(i + 1) / static_cast<float>(stems.size()));
     }
     // Stems are mixed at full level each; only a sum that would clip is brought down.
     const float peak = synth::peak(mix);
     if (peak > 1.0f) synth::apply_gain(mix, 0.98f / peak);
-    auto ogg = synth::encode_ogg_vorbis(mix);
+    auto ogg = synth::encode_ogg_vorbis(mix, synth::kDefaultQuality, [&](float done) {
+        report(kDecodeShare + (1 - kDecodeShare) * done);
+    });
     if (!ogg) return ogg.error();
     return MixedMusic{std::move(*ogg), mix.seconds()};
 }

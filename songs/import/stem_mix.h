@@ -3,6 +3,7 @@
 // encodes the mix). The same stems give the same bytes.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,9 @@ inline constexpr double kMaxMusicSeconds = 30 * 60;
 
 // Stems of other sample rates are resampled to the first one's; mono is put in both channels.
 // The sum is scaled down only where it would clip. `leadSeconds` of silence go first.
+// `progress`, where given, hears how far the mix is (0 to 1) as it goes.
 platform::Result<MixedMusic> mix_stems(const std::vector<std::filesystem::path>& stems,
-                                       double leadSeconds = 0);
+                                       double leadSeconds = 0,
+                                       const std::function<void(float)>& progress = {});
 
 } // namespace tapline::song_import

@@ -1,9 +1,11 @@
 // The game in a real window on a real X server (run under xvfb-run): scenes and popups drawn
 // where their elements are, a real mouse click doing what its button does, real key presses
-// judged on the board and opening the pause menu, a turn to landscape and back.
+// judged on the board and opening the pause menu, a turn to landscape and back, and a song folder
+// and a music file dropped on the window becoming songs of My songs.
 
 #include <gtest/gtest.h>
 
+#include <sndfile.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -20,12 +22,16 @@
 #include "cli/window_command.h"
 #include "gameplay/game_board_manager.h"
 #include "gameplay/note.h"
+#include "lobby/lobby_manager.h"
+#include "lobby/song_list_scroll.h"
 #include "platform/display/logical_screen.h"
 #include "platform/preferences.h"
 #include "platform/render/png.h"
 #include "platform/ui/rect_transform.h"
 #include "player/user_data.h"
+#include "songs/song_import_queue.h"
 #include "tests/support/test_engine.h"
+#include "tools/synth/ogg_writer.h"
 
 extern char** environ;
 
@@ -245,6 +251,119 @@ struct WindowCheck {
     }
 };
 
+// What the player drops: a song folder (a chart and its stem) and a music file of their own.
+constexpr const char* kFolderChart = R"([Song]
+{
+  Name = "Tin Roof"
+  Resolution = 192
+}
+[SyncTrack]
+{
+  0 = B 120000
+}
+[ExpertSingle]
+{
+  0 = N 0 0
+  192 = N 4 0
+  384 = N 1 192
+  768 = N 2 0
+}
+)";
+
+void WriteSongFolder(const fs::path& folder) {
+    fs::create_directories(folder);
+    std::ofstream(folder / "notes.chart") << kFolderChart;
+    tapline::synth::Buffer tone = tapline::synth::Buffer::silence(3.0, 2);
+    for (std::size_t f = 0; f < tone.frames(); ++f)
+        tone.at(f, 0) = tone.at(f, 1) = 0.3f * std::sin(static_cast<float>(f) * 0.05f);
+    std::ofstream(folder / "song.ogg", std::ios::binary)
+        << *tapline::synth::encode_ogg_vorbis(tone);
+}
+
+// A minute and a half of a drum beat at 120 beats a minute, as an MP3: long enough that its
+// analysis is seen under way.
+Status WriteDrumMp3(const fs::path& file) {
+    constexpr int kRate = 44100;
+    std::vector<float> samples(static_cast<std::size_t>(90 * kRate), 0.0f);
+    for (int hit = 0; hit * 0.25 + 1.2 < 90; ++hit) {
+        const auto at = static_cast<std::size_t>((1 + hit * 0.25) * kRate);
+        const bool kick = hit % 2 == 0;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(0.1 * kRate); ++i) {
+            const double t = static_cast<double>(i) / kRate;
+            samples[at + i] +=
+                static_cast<float>((kick ? 0.8 : 0.3) * std::exp(-t * (kick ? 30 : 60)) *
+                                   std::sin(2 * M_PI * (kick ? 60 : 3000) * t));
+        }
+    }
+    SF_INFO info{};
+    info.samplerate = kRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    SNDFILE* out = sf_open(file.c_str(), SFM_WRITE, &info);
+    if (!out) return Error{"cannot write " + file.string() + ": " + sf_strerror(nullptr)};
+    for (std::size_t at = 0; at < samples.size(); at += 4096)
+        sf_writef_float(out, samples.data() + at,
+                        static_cast<sf_count_t>(std::min<std::size_t>(4096, samples.size() - at)));
+    sf_close(out);
+    return platform::Ok{};
+}
+
+// Script commands that follow the import of what was dropped.
+void AddImportCommands(ScriptRunner& runner, WindowFrames& frames) {
+    runner.add_command("until-importing", [](const ScriptRunner::Arguments&, ScriptRunner& r) {
+        SongImportQueue& queue = r.engine().module<SongImportQueue>();
+        return r.run_until([&queue] { return queue.status().has_value(); }, 200,
+                           "an import under way");
+    });
+    runner.add_command("until-imported", [](const ScriptRunner::Arguments&, ScriptRunner& r) {
+        SongImportQueue& queue = r.engine().module<SongImportQueue>();
+        return r.run_until([&queue] { return !queue.status(); }, 3000, "the imports' end");
+    });
+    // A real click taken, and done, while an import is under way: the game keeps its input.
+    runner.add_command(
+        "x-tab-while-importing",
+        [&frames](const ScriptRunner::Arguments& a, ScriptRunner& r) -> Status {
+            if (a.size() != 1) return Error{"usage: x-tab-while-importing PATH"};
+            platform::Object* tab = r.engine().find_object(a[0]);
+            auto* toggle = tab ? tab->get_component<platform::Toggle>() : nullptr;
+            auto* rect = tab ? tab->get_component<platform::RectTransform>() : nullptr;
+            if (!toggle || !rect) return Error{"no tab at " + a[0]};
+            SongImportQueue& queue = r.engine().module<SongImportQueue>();
+            if (!queue.status()) return Error{"no import under way before the click"};
+            platform::Vec2 at = platform::screen_to_window(
+                rect->screen_center(), frames.window().window_size(), frames.window().screen());
+            if (auto ok =
+                    Xdotool({"mousemove", "--window", std::to_string(frames.window().x11_window()),
+                             std::to_string(std::lround(at.x)), std::to_string(std::lround(at.y)),
+                             "click", "1"});
+                !ok)
+                return ok;
+            if (auto on = r.run_until([toggle] { return toggle->is_on(); }, 50, "the tab's click");
+                !on)
+                return on;
+            if (!queue.status()) return Error{"the import ended before the click was taken"};
+            return platform::Ok{};
+        });
+    // The lobby shows My songs with these songs, in this order: `expect-my-songs ["TITLE", ...]`.
+    runner.add_command(
+        "expect-my-songs", [](const ScriptRunner::Arguments& a, ScriptRunner&) -> Status {
+            if (a.size() != 1) return Error{"usage: expect-my-songs [\"TITLE\", ...]"};
+            SongListScroll* list = LobbyManager::HasInstance()
+                                       ? LobbyManager::Instance().songListScroll.get()
+                                       : nullptr;
+            if (!list || !list->tabMySongs || !list->tabMySongs->is_on())
+                return Error{"the lobby's My songs tab is not shown"};
+            std::string listed;
+            for (SongData* song : *list->dataList)
+                listed += (listed.empty() ? "" : ", ") + song->mySongTitle;
+            std::string wanted;
+            for (const auto& title : nlohmann::json::parse(a[0]))
+                wanted += (wanted.empty() ? "" : ", ") + title.get<std::string>();
+            if (listed != wanted) return Error{"My songs lists " + listed + ", not " + wanted};
+            return platform::Ok{};
+        });
+}
+
 std::vector<nlohmann::json> ReadTrace(const fs::path& file) {
     std::vector<nlohmann::json> lines;
     std::ifstream in(file);
@@ -397,4 +516,71 @@ TEST(Window, FaultsEndTheRunWithAMessageAndExitOne) {
         }
     }
     fs::remove_all(folder);
+}
+
+TEST(Window, ASongFolderAndAMusicFileDroppedOnTheWindowJoinMySongs) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no X display (the test runs under xvfb-run)";
+    fs::path folder = tapline::testing::make_temp_folder("window-drop");
+    fs::path data = folder / "data";
+    std::string prepare = std::string(TAPLINE_BINARY_DIR) + "/cli/tapline headless --demo " +
+                          "--data-dir " + data.string() + " >/dev/null";
+    ASSERT_EQ(std::system(prepare.c_str()), 0);
+    const fs::path songFolder = folder / "outside" / "tin_roof";
+    const fs::path music = folder / "outside" / "Drum Loop.mp3";
+    WriteSongFolder(songFolder);
+    ASSERT_TRUE(WriteDrumMp3(music));
+    const std::string row = "Canvas/Lobby/SongList/Content/Song_";
+    std::ofstream(folder / "script.txt")
+        << "until scene Lobby\n"
+           "frames 10\n"
+           "drop "
+        << nlohmann::json::array({music.string(), songFolder.string()}).dump()
+        << "\n"
+           "until-importing\n"
+           "frames 5\n"
+           "expect-drawn Managers/MySongImport/ImportCanvas/ImportUI\n"
+           "x-tab-while-importing Canvas/Lobby/Tabs/TabFavorite\n"
+           "until-imported\n"
+           "frames 10\n"
+           "expect-my-songs [\"Drum Loop\", \"Tin Roof\"]\n"
+           "expect-drawn "
+        << row << "14/TextSongName " << row << "15/TextSongName\n";
+
+    auto options = ParseGameOptions(
+        "window", {"--data-dir", data.string(), "--script", (folder / "script.txt").string(),
+                   "--trace", (folder / "trace.jsonl").string(), "--size", "450x800"});
+    ASSERT_TRUE(options);
+    WindowCheck check;
+    check.folder = folder;
+    int code = RunWindow(*options, WindowFallback::None,
+                         [&check](ScriptRunner& runner, WindowFrames& frames) {
+                             check.Add(runner, frames);
+                             AddImportCommands(runner, frames);
+                         });
+    std::vector<nlohmann::json> trace = ReadTrace(folder / "trace.jsonl");
+    std::string errors;
+    for (const auto& line : trace)
+        if (line["event"] == "error") errors += line.dump() + "\n";
+    ASSERT_EQ(code, 0) << errors << "pictures in " << folder;
+
+    // One drop of both paths, through SDL's events; each became a song.
+    std::vector<nlohmann::json> imports;
+    for (const auto& line : trace)
+        if (line["event"] == "song_import") imports.push_back(line);
+    ASSERT_EQ(imports.size(), 3u);
+    EXPECT_EQ(imports[0]["op"], "drop");
+    EXPECT_EQ(imports[0]["paths"], 2);
+    EXPECT_EQ(imports[1]["op"], "done");
+    EXPECT_EQ(imports[1]["title"], "Drum Loop");
+    EXPECT_EQ(imports[2]["op"], "done");
+    EXPECT_EQ(imports[2]["title"], "Tin Roof");
+    // The music file's chart has the four tracks written from the audio.
+    const fs::path chart = data / "songs" / imports[1]["song"].get<std::string>() / "chart.json";
+    auto tracks = nlohmann::json::parse(std::ifstream(chart))["tracks"];
+    ASSERT_EQ(tracks.size(), 4u);
+    EXPECT_EQ(tracks[0]["mode"], "Easy");
+    EXPECT_EQ(tracks[3]["mode"], "Crazy");
+    EXPECT_GT(tracks[3]["notes"].size(), 50u);
+    if (!std::getenv("TAPLINE_KEEP_PICTURES")) fs::remove_all(folder);
 }

@@ -106,7 +106,8 @@ private:
 
 } // namespace
 
-platform::Result<std::string> encode_ogg_vorbis(const Buffer& audio, float quality) {
+platform::Result<std::string> encode_ogg_vorbis(const Buffer& audio, float quality,
+                                                const std::function<void(float)>& progress) {
     if (audio.channels < 1 || audio.channels > 8)
         return platform::Error{"cannot encode " + std::to_string(audio.channels) + " channels"};
     if (audio.frames() == 0) return platform::Error{"cannot encode an empty sound"};
@@ -114,10 +115,15 @@ platform::Result<std::string> encode_ogg_vorbis(const Buffer& audio, float quali
     if (auto started = encoder.start(audio.channels, audio.sample_rate, quality); !started)
         return started.error();
     const float* samples = audio.samples.data();
-    for (std::size_t done = 0; done < audio.frames();) {
+    const auto told = static_cast<std::size_t>(std::max(audio.sample_rate, 1));
+    for (std::size_t done = 0, next = told; done < audio.frames();) {
         const std::size_t n = std::min(kChunkFrames, audio.frames() - done);
         encoder.write(samples + done * static_cast<std::size_t>(audio.channels), n, audio.channels);
         done += n;
+        if (progress && done >= next) {
+            progress(static_cast<float>(done) / static_cast<float>(audio.frames()));
+            next += told;
+        }
     }
     encoder.write(nullptr, 0, audio.channels);
     return encoder.take();
