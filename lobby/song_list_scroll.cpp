@@ -5,6 +5,7 @@
 #include "audio/sound_manager.h"
 #include "lobby/lobby_song_button.h"
 #include "localisation/localizing_string_manager.h"
+#include "platform/services/file_picker.h"
 #include "player/player_data_manager.h"
 #include "songs/game_data_manager.h"
 #include "songs/song_import_queue.h"
@@ -41,6 +42,7 @@ void SongListScroll::SetAllSongScroll() {
     for (const auto& song : catalogue)
         if (!song->IsMySong()) songs.push_back(song.get());
     ShowTab(std::move(songs), updateSoon, nullptr);
+    ShowAddSongsButton(false);
 }
 
 void SongListScroll::SetMySongScroll() {
@@ -51,10 +53,26 @@ void SongListScroll::SetMySongScroll() {
     std::stable_sort(songs.begin(), songs.end(), [](const SongData* a, const SongData* b) {
         return a->mySongTitle < b->mySongTitle;
     });
-    // Where songs can be dropped on the window, the hint says so.
+    // Where songs can be dropped on the window or picked in the browser, the hint says how.
     const bool dropped = engine().module<SongImportQueue>().can_import();
+    const bool picker = engine().module<platform::FilePickerModule>().available();
+    const float padding = padding_bottom;
+    if (picker) padding_bottom += addSongsRoom;
     ShowTab(std::move(songs), nullptr,
-            dropped ? "Lobby_MySongs_Empty_Drop" : "Lobby_MySongs_Empty");
+            picker    ? "Lobby_MySongs_Empty_Pick"
+            : dropped ? "Lobby_MySongs_Empty_Drop"
+                      : "Lobby_MySongs_Empty");
+    padding_bottom = padding;
+    ShowAddSongsButton(picker);
+}
+
+void SongListScroll::PickSongs() {
+    engine().module<platform::FilePickerModule>().open();
+}
+
+void SongListScroll::ShowAddSongsButton(bool shown) {
+    if (platform::Button* button = addSongsButton.get())
+        if (button->object().active_self() != shown) button->object().set_active(shown);
 }
 
 void SongListScroll::ShowMySong(int id) {
@@ -76,6 +94,7 @@ void SongListScroll::SetFavoriteSongScroll() {
         if (player.GetSongUserData(id).isFavorite)
             if (SongData* song = catalogue.GetSong(id)) favourites.push_back(song);
     ShowTab(std::move(favourites), nullptr, "Lobby_Favorite_Empty");
+    ShowAddSongsButton(false);
 }
 
 void SongListScroll::ShowTab(std::vector<SongData*> songs, platform::TemplateRef trailing,

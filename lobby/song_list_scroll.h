@@ -21,6 +21,10 @@ public:
     platform::TemplateRef updateSoon = nullptr; // after the last song of the all-songs tab
     // A line over the list shown while a tab has no songs, telling the player how to fill it.
     platform::Handle<platform::Text> emptyHint;
+    // Shown on the My songs tab where the device has a file picker: opens it. It floats over
+    // the list's end, which leaves `addSongsRoom` more below its last row for it.
+    platform::Handle<platform::Button> addSongsButton;
+    float addSongsRoom = 0;
     platform::Handle<platform::Toggle> tabMySongs;
 
     // Bound to both tabs' value changes; only the tab that turned on acts.
@@ -28,6 +32,8 @@ public:
     void SetAllSongScroll();
     void SetFavoriteSongScroll();
     void SetMySongScroll();
+    // The device's file picker, for songs to import (see addSongsButton).
+    void PickSongs();
     // The My songs tab, turned on, with the song `id` in the middle of the list (a song just
     // imported).
     void ShowMySong(int id);
@@ -42,4 +48,7 @@ public:
 
 protected:
     void start() override;
+
+private:
+    void ShowAddSongsButton(bool shown);
 };

@@ -222,6 +222,22 @@ void Engine::post(std::function<void()> work) {
     m_posts.push_back(std::move(work));
 }
 
+void Engine::post_answer(OutsideAnswer answer) {
+    std::lock_guard lock(m_post_mutex);
+    m_answers.push_back(answer);
+}
+
+void Engine::set_answer_handler(AnswerKind kind, const void* owner,
+                                std::function<void(const OutsideAnswer&)> handler) {
+    m_answer_handlers[kind] = {owner, std::move(handler)};
+}
+
+void Engine::remove_answer_handler(AnswerKind kind, const void* owner) {
+    if (auto found = m_answer_handlers.find(kind);
+        found != m_answer_handlers.end() && found->second.owner == owner)
+        m_answer_handlers.erase(found);
+}
+
 void Engine::queue_application_event(ApplicationEvent event) {
     m_app_events.push_back(event);
 }
@@ -277,6 +293,19 @@ void Engine::drain_posts() {
     for (auto& work : m_posts_running)
         work();
     m_posts_running.clear();
+}
+
+// The one point where the outside world's answers enter the frame: the hook sees them first.
+void Engine::hear_answers() {
+    {
+        std::lock_guard lock(m_post_mutex);
+        std::swap(m_answers, m_answers_heard);
+    }
+    if (m_frame_input_hook) m_frame_input_hook->frame_answers(m_answers_heard);
+    for (const OutsideAnswer& answer : m_answers_heard)
+        if (auto handler = m_answer_handlers.find(answer.kind); handler != m_answer_handlers.end())
+            std::function<void(const OutsideAnswer&)>(handler->second.hear)(answer); // may go
+    m_answers_heard.clear();
 }
 
 void Engine::run_fixed_steps() {
@@ -375,6 +404,7 @@ void Engine::run_frame(FrameInput& input, double time_step) {
         }
     }
     drain_posts();
+    hear_answers();
     if (m_pause_requested != m_paused) {
         m_paused = m_pause_requested;
         trace("pause", {{"op", m_paused ? "begin" : "end"}});

@@ -3,7 +3,8 @@
 // frame's input and the services, and runs one frame at a time. Backends drive it.
 //
 // One frame, in this fixed order:
-//   1. the frame's input and application events are set; main-thread posts are drained
+//   1. the frame's input and application events are set; main-thread posts are drained; the
+//      outside world's answers are heard (journal.h)
 //   2. time advances (modules' after-time step: the audio mixer)
 //   3. fixed steps
 //   4. first-frame hooks of new components, then UI pointer events, then per-frame hooks in
@@ -18,8 +19,8 @@
 // on for the backend, but the game stands still: game time holds, and steps 2 to 6 and 8 are
 // left out except that the UI's pointer events (the touches go to whatever covers the game)
 // and the modules' paused step run; the frame renders and objects destroyed meanwhile go, but
-// a scene load waits. Posts are drained as ever. A change of the paused state takes effect at
-// the start of the next frame.
+// a scene load waits. Posts are drained and answers heard as ever. A change of the paused state
+// takes effect at the start of the next frame.
 
 #include <chrono>
 #include <cstdint>
@@ -34,6 +35,7 @@
 
 #include "device.h"
 #include "input.h"
+#include "journal.h"
 #include "object.h"
 #include "scene.h"
 #include "sequence.h"
@@ -123,6 +125,14 @@ public:
                              std::vector<ApplicationEvent>& events, double time_step) = 0;
     // A driver pressed this UI element between frames (the script's click).
     virtual void driver_click(const Object& /*element*/) {}
+    // The outside world's answers to be heard in this frame (just after frame_input), in the
+    // order they came; may be changed.
+    virtual void frame_answers(std::vector<OutsideAnswer>& /*answers*/) {}
+    // An answer the outside world gives at once: what the game hears in its place.
+    virtual OutsideAnswer answer_now(const OutsideAnswer& live) { return live; }
+    // Whether the answers the game hears are recorded ones: no request goes out to the world
+    // then (no video is shown).
+    virtual bool answers_played_back() const { return false; }
 };
 
 class Engine {
@@ -211,6 +221,21 @@ public:
 
     // Thread-safe: runs `work` on the main thread at the start of the next frame.
     void post(std::function<void()> work);
+    // Thread-safe: an answer of the outside world, heard at the start of the next frame by the
+    // handler of its kind, through the frame-input hook (see journal.h).
+    void post_answer(OutsideAnswer answer);
+    // Main thread: who hears the answers of `kind` (one handler a kind, the last set); `owner`
+    // removes it again, unless another has taken its place.
+    void set_answer_handler(AnswerKind kind, const void* owner,
+                            std::function<void(const OutsideAnswer&)> handler);
+    void remove_answer_handler(AnswerKind kind, const void* owner);
+    // Main thread: an answer the outside world gives at once, through the frame-input hook.
+    OutsideAnswer answer_now(const OutsideAnswer& live) {
+        return m_frame_input_hook ? m_frame_input_hook->answer_now(live) : live;
+    }
+    bool answers_played_back() const {
+        return m_frame_input_hook && m_frame_input_hook->answers_played_back();
+    }
     // Backends: the application goes to the background, returns, or quits (next frame).
     void queue_application_event(ApplicationEvent event);
     bool quit_done() const { return m_quit_done; }
@@ -262,6 +287,7 @@ private:
     bool is_in_loaded_scene(const Component& component) const;
     void dispatch_application_event(ApplicationEvent event);
     void drain_posts();
+    void hear_answers();
     void run_fixed_steps();
     void run_starts_and_updates();
     void run_paused_frame();
@@ -302,6 +328,13 @@ private:
     std::mutex m_post_mutex;
     std::vector<std::function<void()>> m_posts;
     std::vector<std::function<void()>> m_posts_running;
+    std::vector<OutsideAnswer> m_answers; // guarded by m_post_mutex
+    std::vector<OutsideAnswer> m_answers_heard;
+    struct AnswerHandler {
+        const void* owner;
+        std::function<void(const OutsideAnswer&)> hear;
+    };
+    std::map<AnswerKind, AnswerHandler> m_answer_handlers;
     std::vector<ApplicationEvent> m_app_events;
     bool m_quit_done = false;
     bool m_first_frame = true;

@@ -255,6 +255,13 @@ SongListScroll& BuildSongList(Engine& engine, Object& panel) {
     Object& hint = kit::Element(view, "EmptyHint", {0.5f, 1}, {0, -160}, {640, 200});
     list.emptyHint = &kit::AddText(hint, "", 34);
     hint.set_active(false);
+    // Floats over the list's bottom right corner, on the My songs tab only.
+    platform::Button& add =
+        kit::Button(view, "ButtonAddSongs", {1, 0}, {-150, 70}, {260, 90}, "Lobby_MySongs_Add");
+    add.on_click.add(kit::Call(list, &SongListScroll::PickSongs));
+    list.addSongsButton = &add;
+    list.addSongsRoom = 110;
+    add.object().set_active(false);
     return list;
 }
 

@@ -1,6 +1,5 @@
 #include "services/admob_manager.h"
 
-#include "gameplay/replay/replay_module.h"
 #include "popups/popup_warning.h"
 #include "services/game_define.h"
 #include "services/global_setting.h"
@@ -61,7 +60,8 @@ void AdMobManager::RequestBanner() {
 void AdMobManager::RequestInterstitial() {
     platform::AdNetwork* network = Network();
     if (!network) return;
-    interstitial = network->create_interstitial(GameDefine::adMobData.interstitialID);
+    interstitial = std::make_unique<platform::JournaledInterstitial>(
+        engine(), network->create_interstitial(GameDefine::adMobData.interstitialID));
     interstitial->set_handlers({
         .on_failed_to_load =
             [flags = flags](const std::string&) { flags->HandleLoadFailedInterstitial(); },
@@ -73,7 +73,9 @@ void AdMobManager::RequestInterstitial() {
 void AdMobManager::InitReward() {
     platform::AdNetwork* network = Network();
     if (!network) return;
-    rewardBasedVideoAd = &network->rewarded_video();
+    journaledVideo =
+        std::make_unique<platform::JournaledRewardedVideo>(engine(), network->rewarded_video());
+    rewardBasedVideoAd = journaledVideo.get();
     std::shared_ptr<AdMobEventFlags> f = flags;
     rewardBasedVideoAd->set_handlers({
         .on_loaded = [f] { f->HandleLoadedRewardVideo(); },
@@ -101,7 +103,6 @@ void AdMobManager::HideBannerAd() {
 }
 
 bool AdMobManager::ShowInterstitial(int increaseCount) {
-    if (ReplayModule::Of(engine()).AnswersFromReplay()) return false; // no ads inside a replay
     interstitialCount += increaseCount;
     if (interstitialCount < 2) return false;
     if (interstitial && interstitial->is_loaded()) {
@@ -116,21 +117,7 @@ bool AdMobManager::ShowInterstitial(int increaseCount) {
 }
 
 bool AdMobManager::ShowRewardAd(std::function<void()> rewardCallback) {
-    ReplayModule& replays = ReplayModule::Of(engine());
-    if (replays.AnswersFromReplay()) {
-        // A replay says what the network answered; no real video is shown.
-        if (replays.TakeAdAnswer(AdAnswer::RewardedShown)) {
-            callback = std::move(rewardCallback);
-            isShowingRewardAd = true;
-            return true;
-        }
-        (void)replays.TakeAdAnswer(AdAnswer::RewardedNotLoaded);
-        OpenWarning(WarningMessageType::Ads_Not_Loaded);
-        return false;
-    }
-    const bool loaded = rewardBasedVideoAd && rewardBasedVideoAd->is_loaded();
-    replays.NoteAdAnswer(loaded ? AdAnswer::RewardedShown : AdAnswer::RewardedNotLoaded);
-    if (loaded) {
+    if (rewardBasedVideoAd && rewardBasedVideoAd->is_loaded()) {
         callback = std::move(rewardCallback);
         isShowingRewardAd = true;
         rewardBasedVideoAd->show();
@@ -147,25 +134,12 @@ float AdMobManager::CalculateBannerHeight(DynamicCanvasScaler& canvasScaler) {
 }
 
 void AdMobManager::update() {
-    ReplayModule& replays = ReplayModule::Of(engine());
-    if (replays.AnswersFromReplay()) {
-        // The network's own reports wait until the replay is over.
-        if (replays.TakeAdAnswer(AdAnswer::RewardedClosed)) isShowingRewardAd = false;
-        if (replays.TakeAdAnswer(AdAnswer::Rewarded)) {
-            std::function<void()> reward = std::move(callback);
-            callback = nullptr;
-            if (reward) reward();
-        }
-        return;
-    }
     if (flags->isReadyToRewardClose.exchange(false)) {
         // The reward, when there is one, is handled below in this same frame.
-        replays.NoteAdAnswer(AdAnswer::RewardedClosed);
         isShowingRewardAd = false;
         RequestReward();
     }
     if (flags->isReadyToReward.exchange(false)) {
-        replays.NoteAdAnswer(AdAnswer::Rewarded);
         // Taken out first: a callback that shows another video keeps that video's callback.
         std::function<void()> reward = std::move(callback);
         callback = nullptr;

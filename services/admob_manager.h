@@ -2,14 +2,16 @@
 // The advertising manager: the bottom banner, interstitials rationed by a credit, and rewarded
 // videos. The network's handlers only raise flags (they may run on the network's threads); the
 // per-frame step turns the flags into game actions, so a reward callback always runs on the
-// main thread, in the frame after the network reported the reward.
+// main thread, in the frame after the network reported the reward. The rewarded video and the
+// interstitials are reached through the journal (platform/services/journaled_ads.h), so their
+// answers are recorded and played back with a game's replay.
 
 #include <atomic>
 #include <functional>
 #include <memory>
 
 #include "app/mono_singleton.h"
-#include "platform/services/ad_network.h"
+#include "platform/services/journaled_ads.h"
 
 class DynamicCanvasScaler;
 
@@ -45,6 +47,7 @@ public:
     std::unique_ptr<platform::BannerView> banner;
     // The network's shared rewarded-video object; null without a network.
     platform::RewardedVideoAd* rewardBasedVideoAd = nullptr;
+    std::unique_ptr<platform::JournaledRewardedVideo> journaledVideo;
     std::shared_ptr<AdMobEventFlags> flags = std::make_shared<AdMobEventFlags>();
     // The reward action of the rewarded video now showing.
     std::function<void()> callback;

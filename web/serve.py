@@ -27,6 +27,7 @@ from http import HTTPStatus
 # What the pages load (index.html, and bench.html when it is built) at the folder's top.
 PAGE_FILES = {
     "index.html", "tapline.js", "tapline.wasm",
+    "import_worker.js", "tapline_import.js", "tapline_import.wasm",
     "assets.data", "assets.data.js", "sw.js", "phone.js", "manifest.webmanifest",
     "icon-192.png", "icon-512.png",
     "bench.html", "tapline_bench.js", "tapline_bench.wasm",

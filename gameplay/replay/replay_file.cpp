@@ -340,8 +340,10 @@ const std::string& ReplayFrameWriter::bytes() {
 
 // --- reading -------------------------------------------------------------------------------
 
-ReplayFrameReader::ReplayFrameReader(std::string_view bytes, long long endFrame, std::string where)
-    : m_bytes(bytes), m_endFrame(endFrame), m_where(std::move(where)) {
+ReplayFrameReader::ReplayFrameReader(std::string_view bytes, long long endFrame, std::string where,
+                                     int version)
+    : m_bytes(bytes), m_endFrame(endFrame), m_where(std::move(where)),
+      m_adAnswerCount(version == 1 ? 4 : platform::kAdAnswerCount) {
     m_previous.reserve(kMaxTouches);
 }
 
@@ -523,7 +525,7 @@ Status ReplayFrameReader::read(long long frame, ReplayFrameInput& out) {
         for (std::uint64_t i = 0; i < count; ++i) {
             std::uint8_t answer = 0;
             if (!in.byte(answer)) return cut();
-            if (answer >= kAdAnswerCount)
+            if (answer >= m_adAnswerCount)
                 return fail(frame, "an unknown ad answer " + std::to_string(answer));
             out.adAnswers.push_back(static_cast<AdAnswer>(answer));
         }
@@ -733,6 +735,7 @@ Result<ReplayHeader> HeaderFromJson(const ordered_json& j, const std::string& wh
 struct Sections {
     std::string_view header;
     std::string_view frames;
+    int version = kReplayVersion;
 };
 
 Result<Sections> SplitFile(std::string_view bytes, const std::string& where, bool needFrames) {
@@ -741,12 +744,14 @@ Result<Sections> SplitFile(std::string_view bytes, const std::string& where, boo
     ByteReader in(bytes, at);
     std::uint64_t version = 0, length = 0;
     if (!in.varint(version)) return Error{where + ": the file is cut short after its first bytes"};
-    if (version != kReplayVersion)
+    if (version < kOldestReplayVersion || version > kReplayVersion)
         return Error{where + ": a replay of format version " + std::to_string(version) +
-                     "; this build reads version " + std::to_string(kReplayVersion)};
+                     "; this build reads versions " + std::to_string(kOldestReplayVersion) +
+                     " to " + std::to_string(kReplayVersion)};
     if (!in.varint(length) || length > bytes.size() - at)
         return Error{where + ": the file is cut short in its header"};
     Sections sections;
+    sections.version = static_cast<int>(version);
     sections.header = bytes.substr(at, length);
     at += length;
     if (!needFrames) return sections;
@@ -799,8 +804,9 @@ Result<ReplayData> DecodeReplay(std::string_view bytes, const std::string& where
     ReplayData replay;
     replay.header = std::move(*header);
     replay.frames = std::string(sections->frames);
+    replay.version = sections->version;
     // Every frame is read once here, so a damaged one is found before anything is played.
-    ReplayFrameReader reader(replay.frames, replay.header.endFrame, where);
+    ReplayFrameReader reader(replay.frames, replay.header.endFrame, where, replay.version);
     ReplayFrameInput frame;
     for (long long k = 0; k <= replay.header.endFrame; ++k)
         if (auto ok = reader.read(k, frame); !ok) return ok.error();

@@ -3,9 +3,9 @@
 // GameStart) to the frame in which it ended, as the input of every frame and the values the game
 // read at its start, with the result it gave. Read as data only: nothing in it names a file.
 //
-// Layout, version 1 (integers are unsigned LEB128 varints unless said otherwise):
+// Layout, version 2 (integers are unsigned LEB128 varints unless said otherwise):
 //   "TLREPLAY"            8 bytes
-//   version               varint, 1
+//   version               varint, 2 (1 is read too)
 //   header length, header varint, then that many bytes of UTF-8 JSON (ReplayHeader below)
 //   frames length, frames varint, then that many bytes of frame records; nothing follows
 //
@@ -33,7 +33,8 @@
 //           (the headless click): varint length, then the scene-object names joined by '/' from
 //           a scene root; a replay presses it again before the frame's input
 //   time step: float64 seconds, the step from this frame on (0.02 until a record says otherwise)
-//   ad answers: varint count, a byte each (AdAnswer), in the order the game asked or was told
+//   ad answers: varint count, a byte each (AdAnswer, platform/journal.h; version 1 has the first
+//           four), in the order the game asked or was told
 //   screen: varint width, varint height, the logical screen in pixels from this frame on
 //   pause: byte, 1 when a full-screen ad pauses the application from this frame on, 0 when it
 //           no longer does (not paused until a record says so)
@@ -50,23 +51,22 @@
 
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/journal.h"
 #include "platform/result.h"
 #include "player/note_type.h"
 
-inline constexpr int kReplayVersion = 1;
+inline constexpr int kReplayVersion = 2;
+// Files of version 1 are read too: their records are those of version 2 without the
+// interstitial's answers.
+inline constexpr int kOldestReplayVersion = 1;
 inline constexpr double kReplayTimeStep = 0.02;
 // A day of play: a longer game is not recorded, and a file that says more is refused (it
 // would keep a re-play running for as long).
 inline constexpr long long kMaxReplayFrames = 50LL * 60 * 60 * 24;
 
-// What the advertising network told the game during the play, in the order the game heard it.
-enum class AdAnswer : std::uint8_t {
-    RewardedNotLoaded = 0, // a rewarded video was asked for and none was ready
-    RewardedShown = 1,     // a rewarded video was asked for and shown
-    Rewarded = 2,          // the video earned its reward
-    RewardedClosed = 3,    // the video closed
-};
-inline constexpr int kAdAnswerCount = 4;
+// What the advertising network told the game during the play, in the order the game heard it
+// (platform/journal.h).
+using platform::AdAnswer;
 
 // The player record's values the game read, as they were when the game started.
 struct ReplayRecordValues {
@@ -102,7 +102,8 @@ struct ReplayHeader {
 
 struct ReplayData {
     ReplayHeader header;
-    std::string frames; // the frame records, encoded
+    std::string frames;           // the frame records, encoded
+    int version = kReplayVersion; // of the file read; written as kReplayVersion
 };
 
 // One frame's input as a replay holds it.
@@ -151,7 +152,8 @@ private:
 class ReplayFrameReader {
 public:
     // `where` names the file in messages; frames after `endFrame` are an error.
-    ReplayFrameReader(std::string_view bytes, long long endFrame, std::string where);
+    ReplayFrameReader(std::string_view bytes, long long endFrame, std::string where,
+                      int version = kReplayVersion);
     // Frame `frame` (the one after the last read); fails on damaged records.
     platform::Status read(long long frame, ReplayFrameInput& out);
     // All records have been read.
@@ -165,6 +167,7 @@ private:
     std::size_t m_at = 0;
     long long m_endFrame;
     std::string m_where;
+    int m_adAnswerCount;
     long long m_next = -1; // frame of the next record; -1 when none is left
     long long m_last = -1; // the last frame read
     long long m_run = 0;   // frames left in the hold run now being read

@@ -70,7 +70,7 @@ struct ReplayModule::Playback {
 
     Playback(ReplayData replayData, SongData& songData, Mode playMode)
         : data(std::move(replayData)), song(&songData), mode(playMode),
-          reader(data.frames, data.header.endFrame, "replay of " + data.header.song) {
+          reader(data.frames, data.header.endFrame, "replay of " + data.header.song, data.version) {
         Reserve(current);
         Reserve(next);
         (void)reader.read(0, next); // checked when the file was read
@@ -216,9 +216,62 @@ void ReplayModule::Finish(ReplayEnd end, std::optional<long long> resultFrame,
     m_lastRecorded = std::move(replay);
 }
 
-void ReplayModule::NoteAdAnswer(AdAnswer answer) {
-    if (!m_recording) return;
-    (m_clicks.empty() ? m_recording->pending.adAnswers : m_nextAnswers).push_back(answer);
+namespace {
+
+// An answer given at once (whether an ad is ready), as opposed to one the network reports later.
+bool AnsweredAtOnce(AdAnswer answer) {
+    return answer == AdAnswer::RewardedNotLoaded || answer == AdAnswer::RewardedShown ||
+           answer == AdAnswer::InterstitialNotReady || answer == AdAnswer::InterstitialReady;
+}
+
+// The "no" of the question that `answer` answers.
+AdAnswer NotReady(AdAnswer answer) {
+    return answer == AdAnswer::RewardedShown || answer == AdAnswer::RewardedNotLoaded
+               ? AdAnswer::RewardedNotLoaded
+               : AdAnswer::InterstitialNotReady;
+}
+
+} // namespace
+
+void ReplayModule::frame_answers(std::vector<platform::OutsideAnswer>& answers) {
+    if (answers_played_back()) {
+        m_heldAnswers.insert(m_heldAnswers.end(), answers.begin(), answers.end());
+        answers.clear();
+        for (AdAnswer answer : m_playback->current.adAnswers)
+            if (!AnsweredAtOnce(answer)) answers.push_back(platform::AdAnswered(answer));
+        return;
+    }
+    if (!m_heldAnswers.empty()) {
+        answers.insert(answers.begin(), m_heldAnswers.begin(), m_heldAnswers.end());
+        m_heldAnswers.clear();
+    }
+    ReplayFrameInput& seen = m_recording ? m_recording->pending : m_current;
+    for (const platform::OutsideAnswer& answer : answers)
+        if (answer.kind == platform::AnswerKind::Ad)
+            seen.adAnswers.push_back(static_cast<AdAnswer>(answer.code));
+}
+
+platform::OutsideAnswer ReplayModule::answer_now(const platform::OutsideAnswer& live) {
+    if (live.kind != platform::AnswerKind::Ad) return live;
+    const auto asked = static_cast<AdAnswer>(live.code);
+    if (answers_played_back()) {
+        // The replay's answer to the same question in this frame, each taken once.
+        const auto& answers = m_playback->current.adAnswers;
+        for (std::size_t i = 0; i < answers.size() && i < m_playback->answerTaken.size(); ++i)
+            if (!m_playback->answerTaken[i] && AnsweredAtOnce(answers[i]) &&
+                NotReady(answers[i]) == NotReady(asked)) {
+                m_playback->answerTaken[i] = true;
+                return platform::AdAnswered(answers[i]);
+            }
+        return platform::AdAnswered(NotReady(asked));
+    }
+    if (m_recording)
+        (m_clicks.empty() ? m_recording->pending.adAnswers : m_nextAnswers).push_back(asked);
+    return live;
+}
+
+bool ReplayModule::answers_played_back() const {
+    return m_playback && m_playback->stage == Playback::Stage::Playing;
 }
 
 void ReplayModule::driver_click(const platform::Object& element) {
@@ -432,19 +485,4 @@ const std::optional<ordered_json>& ReplayModule::PlaybackResult() const {
 
 double ReplayModule::NextTimeStep() const {
     return Playing() ? m_playback->next.timeStep : kReplayTimeStep;
-}
-
-bool ReplayModule::AnswersFromReplay() const {
-    return m_playback && m_playback->stage == Playback::Stage::Playing;
-}
-
-bool ReplayModule::TakeAdAnswer(AdAnswer answer) {
-    if (!AnswersFromReplay()) return false;
-    const auto& answers = m_playback->current.adAnswers;
-    for (std::size_t i = 0; i < answers.size() && i < m_playback->answerTaken.size(); ++i)
-        if (!m_playback->answerTaken[i] && answers[i] == answer) {
-            m_playback->answerTaken[i] = true;
-            return true;
-        }
-    return false;
 }

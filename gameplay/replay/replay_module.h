@@ -6,9 +6,10 @@
 // record values the game read at the start, either to check it (`tapline replay`) or to watch it.
 //
 // The module sits on the engine's frame-input hook, so it sees each frame's input, application
-// events and between-frame clicks before the game does, and can put the replay's in their place.
-// What the advertising network answers is recorded and played back too (AdMobManager asks here),
-// so a revive by video replays without a network. Music plays no part in the game's state.
+// events, between-frame clicks and the outside world's answers (platform/journal.h: what the
+// advertising network answers) before the game does, and can put the replay's in their place;
+// so a revive by video replays without a network, and the game never asks whether it is being
+// replayed. Music plays no part in the game's state.
 //
 // While a replay plays, the game runs on a copy of the player record that holds the replay's
 // values; the player's own record is kept aside (the save points write that one) and comes back
@@ -56,13 +57,6 @@ public:
     void GameLeft();                 // the game scene is being left
     void AutoplayerOn();
 
-    // The advertising manager: while a replay plays, the network is not asked; the answers come
-    // from the replay.
-    bool AnswersFromReplay() const;
-    void NoteAdAnswer(AdAnswer answer);
-    // Whether the replay gave this answer in this frame (each answer is taken once).
-    bool TakeAdAnswer(AdAnswer answer);
-
     // Plays `replay` on `song`, whose chart the caller has checked against the replay. In Check
     // mode the game scene loads at once; in Watch mode it fades in, and the player's back key
     // ends the watch (back to the lobby).
@@ -81,6 +75,11 @@ public:
     void frame_input(std::uint64_t frame, platform::FrameInput& input,
                      std::vector<platform::ApplicationEvent>& events, double timeStep) override;
     void driver_click(const platform::Object& element) override;
+    // While a replay plays, the answers are the replay's (the network's own wait until it is
+    // over); while a game is recorded, they are written down with the frame that heard them.
+    void frame_answers(std::vector<platform::OutsideAnswer>& answers) override;
+    platform::OutsideAnswer answer_now(const platform::OutsideAnswer& live) override;
+    bool answers_played_back() const override;
 
 private:
     struct Recording;
@@ -107,7 +106,8 @@ private:
     // the next frame: a replay makes those clicks before that frame's input.
     std::vector<std::string> m_clicks;
     std::vector<AdAnswer> m_nextAnswers;
-    platform::ScreenSize m_screen{}; // the logical screen the last frame saw
+    std::vector<platform::OutsideAnswer> m_heldAnswers; // the network's, during a replay
+    platform::ScreenSize m_screen{};                    // the logical screen the last frame saw
     std::unique_ptr<Recording> m_recording;
     std::unique_ptr<Playback> m_playback;
     std::optional<ReplayData> m_lastRecorded;

@@ -109,8 +109,8 @@ void PopupGameResult::SetData() {
         watch->object().set_active(replays.RecordingGame() ||
                                    (songData && replay && replay->header.song == songData->name));
     }
-    // A watched game plays on a copy of the record: nothing earned or marked here would stay.
-    if (replays.Watching()) {
+    // A game on a copy of the record (a watched one): nothing earned or marked here would stay.
+    if (PlayerDataManager::Instance().IsRecordKeptAside()) {
         if (platform::Button* bonus = getBonusButton.get()) bonus->set_interactable(false);
         SetActive(bonusButtonEffect, false);
         if (platform::Toggle* favorite = toggleFavorite.get()) favorite->set_interactable(false);
@@ -131,7 +131,7 @@ platform::Sequence PopupGameResult::ResultAnimationCoroutine() {
     isPresenting = false;
     PlayerDataManager& player = PlayerDataManager::Instance();
     if (rank == GameRank::S && player.GetTotalPlayCount() != 1 && !player.GetShowedRateUsPopup() &&
-        !ReplayModule::Of(engine()).Watching()) {
+        !player.IsRecordKeptAside()) {
         // The flag first: opening may hide this popup, which ends this sequence.
         player.SetShowedRateUsPopup();
         PopupManager::Instance().Open(PopupType::PopupRateUs, nullptr);

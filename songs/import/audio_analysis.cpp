@@ -1,20 +1,14 @@
 #include "songs/import/audio_analysis.h"
 
 #include <aubio/aubio.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <memory>
-
-#include "platform/audio/ogg_probe.h"
 
 namespace tapline::song_import {
 
 namespace {
-
-constexpr int kMaxChannels = 8;
 
 float to_db(double meanSquare) {
     return meanSquare > 1e-12 ? static_cast<float>(10.0 * std::log10(meanSquare)) : -120.0f;
@@ -26,15 +20,6 @@ unsigned hop_for(int sampleRate) {
     while (hop * 2 <= static_cast<unsigned>(sampleRate * 0.0116 * 1.41))
         hop *= 2;
     return hop;
-}
-
-// The first page of an Ogg stream whose first packet is a Vorbis identification header.
-bool is_ogg_vorbis(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    char head[64] = {};
-    in.read(head, sizeof head);
-    const std::string_view bytes(head, static_cast<std::size_t>(in.gcount()));
-    return bytes.substr(0, 4) == "OggS" && bytes.find("\x01vorbis") != std::string_view::npos;
 }
 
 double median(std::vector<double> values) {
@@ -50,53 +35,6 @@ struct AubioDeleter {
 };
 
 } // namespace
-
-platform::Result<MonoAudio> decode_mono(const std::filesystem::path& file) {
-    // An Ogg Vorbis file is checked whole by the game's own probe first: libsndfile gives a
-    // damaged one a vaguer message (and keeps memory of its failed open).
-    if (is_ogg_vorbis(file)) {
-        auto probe = platform::probe_ogg_vorbis(file);
-        if (!probe) return probe.error();
-    }
-    SF_INFO info{};
-    SNDFILE* raw = sf_open(file.c_str(), SFM_READ, &info);
-    if (!raw)
-        return platform::make_error(file.string(), "is no audio of a kind that can be read (WAV, "
-                                                   "FLAC, Ogg Vorbis, Opus, MP3)");
-    std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> sound(raw, sf_close);
-    if (info.channels < 1 || info.channels > kMaxChannels)
-        return platform::make_error(file.string(), std::to_string(info.channels) +
-                                                       " channels (at most 8 are read)");
-    if (info.samplerate < 8000 || info.samplerate > 192000)
-        return platform::make_error(file.string(),
-                                    "a sample rate of " + std::to_string(info.samplerate) + " Hz");
-    MonoAudio audio;
-    audio.sampleRate = info.samplerate;
-    for (auto [tag, field] :
-         {std::pair{SF_STR_TITLE, &audio.title}, {SF_STR_ARTIST, &audio.artist}})
-        if (const char* text = sf_get_string(sound.get(), tag)) *field = text;
-    if (info.frames > 0 && info.frames < (1LL << 31)) audio.samples.reserve(info.frames);
-    std::vector<float> block(4096 * static_cast<std::size_t>(info.channels));
-    // A bound against a header that lies: no song is longer than an hour.
-    const long long maxFrames = 3600LL * info.samplerate;
-    for (;;) {
-        const sf_count_t got = sf_readf_float(sound.get(), block.data(), 4096);
-        if (got <= 0) break;
-        for (sf_count_t f = 0; f < got; ++f) {
-            float sum = 0;
-            for (int c = 0; c < info.channels; ++c)
-                sum += block[f * info.channels + c];
-            audio.samples.push_back(sum / static_cast<float>(info.channels));
-        }
-        if (static_cast<long long>(audio.samples.size()) > maxFrames)
-            return platform::make_error(file.string(), "longer than an hour");
-    }
-    if (sf_error(sound.get()) != SF_ERR_NO_ERROR)
-        return platform::make_error(file.string(),
-                                    std::string("damaged: ") + sf_strerror(sound.get()));
-    if (audio.samples.empty()) return platform::make_error(file.string(), "holds no sound");
-    return audio;
-}
 
 AudioFeatures analyse(const MonoAudio& audio, const AnalysisSettings& settings) {
     AudioFeatures features;

@@ -299,7 +299,7 @@ TEST_F(Replays, BadFilesAndChangedChartsAreRefusedWithExitTwo) {
         const char* message;
     };
     std::string otherVersion = *bytes;
-    otherVersion[8] = 2;
+    otherVersion[8] = 3;
     // The magic and version as written, then a header nested 100000 deep and no frames.
     auto varint = [](std::size_t n) {
         std::string out;
@@ -312,7 +312,7 @@ TEST_F(Replays, BadFilesAndChangedChartsAreRefusedWithExitTwo) {
     const Case cases[] = {
         {"cut short", bytes->substr(0, bytes->size() - 9), {}, "cut short"},
         {"cut in its header", bytes->substr(0, 40), {}, "cut short"},
-        {"another version", otherVersion, {}, "version 2"},
+        {"another version", otherVersion, {}, "version 3"},
         {"a header nested deep", deepHeader, {}, "the header is not valid JSON"},
         {"not a replay", "{\"frames\": []}", {}, "is not a replay file"},
         {"a changed chart", *bytes, {"--chart", (data / "changed.json").string()}, "SHA-256"},
@@ -340,6 +340,22 @@ TEST_F(Replays, BadFilesAndChangedChartsAreRefusedWithExitTwo) {
     EXPECT_EQ(ReplayCommand({file.string(), "--chart", (data / "KettleSteam.json").string()}), 0);
 }
 
+// Games recorded by a build that wrote version 1 (a revive by video in each: ad answers, pauses,
+// the back key, the background): they re-play to the result they hold. They depend on the
+// shipped chart of song 1; a changed chart shows as a SHA-256 refusal here.
+TEST_F(Replays, FilesOfTheFirstVersionStillReplayExactly) {
+    const fs::path folder = fs::path(TAPLINE_SOURCE_DIR) / "tests/cli/replays_v1";
+    for (const char* name :
+         {"misses_pause_background_revive.tlr", "revive_in_the_last_second.tlr"}) {
+        SCOPED_TRACE(name);
+        ReplayData replay = Read(folder / name);
+        EXPECT_EQ(replay.version, 1);
+        EXPECT_EQ(replay.header.result["gameOverCount"], 2);
+        std::string out, err;
+        EXPECT_EQ(ReplayCommand({(folder / name).string()}, &out, &err), 0) << err;
+    }
+}
+
 TEST_F(Replays, SimulateTakesTheInputOfAReplayFile) {
     fs::path file = ScriptedGame();
     const std::string chart = (fs::path(TAPLINE_SOURCE_DIR) / "assets/Data/Note/KettleSteam.json");
@@ -365,7 +381,14 @@ TEST_F(Replays, TheResultOffersToWatchThePlayJustMade) {
     GameApp& app = scripted.app;
     std::string errors;
     auto run = [&](const std::string& script) { return scripted.Run(script, &errors); };
+    auto videosShown = [&] {
+        int shown = 0;
+        for (const auto& event : app.Events("ad"))
+            shown += event.value("format", "") == "rewarded" && event.value("op", "") == "show";
+        return shown;
+    };
     ASSERT_EQ(run(kGames[2].script + "frames 150\n"), 0) << errors;
+    ASSERT_EQ(videosShown(), 1) << "the game played revives by video";
     const auto& played = ReplayModule::Of(app.engine()).LastRecorded();
     ASSERT_TRUE(played);
     const ordered_json before = PlayerDataManager::Instance().StoredRecordJson();
@@ -378,6 +401,8 @@ TEST_F(Replays, TheResultOffersToWatchThePlayJustMade) {
     for (int time = 0; time < 2; ++time) {
         ASSERT_EQ(run((time ? "frames 150\n" : "") + watch), 0) << errors;
         ASSERT_EQ(app.Events("judgement").size(), played->header.result["judgements"].size());
+        // The revive of the watched game takes the recorded answers; no video is shown.
+        EXPECT_EQ(videosShown(), 0);
         ASSERT_TRUE(replays.PlaybackResult());
         EXPECT_EQ(*replays.PlaybackResult(), played->header.result);
         EXPECT_TRUE(replays.Watching());

@@ -193,7 +193,7 @@ TEST(ReplayFile, DamagedOrForeignFilesAreRefusedSayingWhere) {
         {"cut in the header", good.substr(0, 60), "cut short in its header"},
         {"cut in the frames", good.substr(0, good.size() - 3), "cut short in its frames"},
         {"bytes after the frames", good + "x", "after the frames"},
-        {"another version", "TLREPLAY\x02" + good.substr(9), "version 2; this build reads"},
+        {"another version", "TLREPLAY\x03" + good.substr(9), "version 3; this build reads"},
         {"a phase that is none", badPhase, "phase 7, which is no touch phase"},
         {"input past the end",
          withFrames(
@@ -224,6 +224,38 @@ TEST(ReplayFile, DamagedOrForeignFilesAreRefusedSayingWhere) {
 // The folder keeps the last hundred replays and, beside them, the best play of each song and
 // track (a cleared game before a higher score that was not); a temporary file left by a write
 // that was cut short goes at the next save.
+// Version 1 files are read as they were written; the interstitial's answers are version 2's.
+TEST(ReplayFile, FirstVersionFilesAreReadWithoutTheInterstitialsAnswers) {
+    auto encoded = [](std::vector<AdAnswer> answers, char version) {
+        ReplayData replay = SampleReplay();
+        ReplayFrameWriter writer;
+        ReplayFrameInput frame;
+        frame.adAnswers = std::move(answers);
+        writer.add(5, frame);
+        replay.frames = writer.bytes();
+        replay.header.endFrame = 10;
+        std::string bytes = EncodeReplay(replay);
+        bytes[8] = version;
+        return bytes;
+    };
+    auto first = DecodeReplay(encoded({AdAnswer::RewardedShown, AdAnswer::Rewarded}, 1), "v1.tlr");
+    ASSERT_TRUE(first) << first.error().message;
+    EXPECT_EQ(first->version, 1);
+    // Written again, it is a version 2 file with the same frames.
+    auto again = DecodeReplay(EncodeReplay(*first), "again.tlr");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->version, kReplayVersion);
+    EXPECT_EQ(again->frames, first->frames);
+
+    const std::vector<AdAnswer> interstitial = {AdAnswer::InterstitialReady};
+    EXPECT_TRUE(DecodeReplay(encoded(interstitial, 2), "v2.tlr"));
+    auto refused = DecodeReplay(encoded(interstitial, 1), "v1.tlr");
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().message.find("v1.tlr: frame 5: an unknown ad answer 5"),
+              std::string::npos)
+        << refused.error().message;
+}
+
 TEST(ReplayStore, KeepsTheLastHundredAndEachSongsBest) {
     namespace fs = std::filesystem;
     fs::path folder = fs::temp_directory_path() / ("tapline-replays-" + std::to_string(::getpid()));
