@@ -5,6 +5,7 @@
 #include "lobby/lobby_session.h"
 #include "platform/engine.h"
 #include "player/player_data_manager.h"
+#include "popups/popup_manager.h"
 #include "services/admob_manager.h"
 #include "services/app_event_manager.h"
 #include "songs/game_data_manager.h"
@@ -29,11 +30,15 @@ void SceneLobby::OnSceneShow() {
 }
 
 void SceneLobby::OnPressEscapeButton() {
-    engine().quit();
+    OpenLobbyMenu();
 }
 
 void SceneLobby::OpenLobbyMenu() {
-    engine().quit();
+    // Where a back gesture is easily made, the menu (with Quit in it) comes first.
+    if (engine().config().back_asks_before_quitting)
+        PopupManager::Instance().Open(PopupType::PopupLobbyMenu, nullptr);
+    else
+        engine().quit();
 }
 
 void SceneLobby::RandomMusicPlay() {

@@ -1,7 +1,8 @@
 #pragma once
 // The lobby's scene controller. When the lobby is shown it puts the jewel counter below the
 // popups, shows the banner, starts background music, starts the first-run tutorial when due and
-// reports the launch-funnel step. Its back action leaves the game.
+// reports the launch-funnel step. Its back action leaves the game, or opens the lobby menu
+// first where the back key is a system gesture.
 
 #include "app/scene_class.h"
 #include "audio/sound_lists.h"

@@ -55,6 +55,9 @@ struct EngineConfig {
     double time_step = 0.02;
     float fixed_time_step = 0.02f;
     std::uint32_t seed = 0;
+    // The back key is the system's back gesture (a phone, a browser's history), which players
+    // use to go one step back rather than to leave: a back that would quit asks first.
+    bool back_asks_before_quitting = false;
 };
 
 class Time {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "result.h"
 
@@ -45,6 +46,12 @@ public:
     Status save();
     // What stopped the last save(); None after one that succeeded.
     SaveProblem last_save_problem() const { return m_save_problem; }
+    // Where the files are copied on to the device's storage later (the browser), a copy that
+    // failed is told here after save() has returned; taking it clears it.
+    void report_late_save_problem(SaveProblem problem) { m_late_save_problem = problem; }
+    SaveProblem take_late_save_problem() {
+        return std::exchange(m_late_save_problem, SaveProblem::None);
+    }
 
     const std::filesystem::path& file() const { return m_file; }
     const std::string& load_warnings() const { return m_load_warnings; }
@@ -68,6 +75,7 @@ private:
     nlohmann::ordered_json m_values = nlohmann::ordered_json::object();
     std::string m_load_warnings;
     SaveProblem m_save_problem = SaveProblem::None;
+    SaveProblem m_late_save_problem = SaveProblem::None;
     int m_lock_fd = -1;
     bool m_in_use_elsewhere = false;
     bool m_store_was_bad = false;

@@ -75,6 +75,14 @@ void PlayerDataManager::PutRecordBack() {
 }
 
 void PlayerDataManager::update() {
+    if (IsRegisteredInstance()) {
+        const platform::SaveProblem late = engine().preferences().take_late_save_problem();
+        if (late != platform::SaveProblem::None) {
+            std::cerr << "warning: the player record was not stored on the device\n";
+            engine().trace("save_failed", {{"message", "not stored on the device"}});
+            if (!m_toldSaveProblem) m_untoldSaveProblem = late;
+        }
+    }
     if (m_untoldReadProblem != RecordReadProblem::None) {
         if (!m_links->TellReadProblem(m_untoldReadProblem)) return;
         m_untoldReadProblem = RecordReadProblem::None;

@@ -62,6 +62,7 @@ void WebHost::adjust(EngineConfig& config) {
     config.data_folder = "/data";
     config.settings_file = settings_for_this_page(config.assets_folder);
     config.time_step = WebRunner::kStep;
+    config.back_asks_before_quitting = true;
 }
 
 Status WebHost::open(const EngineConfig& config) {

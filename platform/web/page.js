@@ -1,14 +1,7 @@
-// The page side of the browser backend, run before the game's code (--pre-js). It keeps the
-// player's data folder in the browser's IndexedDB, holds the game to one tab at a time, and
-// offers `window.tapline`: the trace of game events, the state of the storage, and the few
-// questions tools and tests ask the running game.
-//
-// Storage: /data is an IDBFS folder, filled from IndexedDB before the game starts. Every file
-// the game replaces there (the record is written to a temporary file and renamed over the old
-// one) is copied back at once, every other write (logs, downloads) within a second; one copy is
-// one IndexedDB transaction, so what is stored is always a whole earlier state of the folder,
-// never half of one. When IndexedDB cannot be read the game runs on without keeping anything,
-// and never writes over what IndexedDB holds.
+// The page side of the browser backend, run before the game's code (--pre-js). It offers
+// `window.tapline`: the trace of game events, the state of the storage, the page's messages,
+// and the few questions tools and tests ask the running game. The player's data is kept by
+// page_storage.js, one tab at a time by page_one_tab.js; both add themselves to `tapline`.
 
 var tapline = (function () {
   var traceLimit = 20000;
@@ -16,7 +9,9 @@ var tapline = (function () {
   var api = {
     trace: [],
     traceToConsole: params.has("trace"),
-    storage: { persistent: false, pending: false, error: null, syncs: 0 },
+    state: {
+      storage: { persistent: false, pending: false, error: null, syncs: 0, songsGivenUp: [], songsNotKept: [] },
+    },
     listeners: [],
     addTrace: function (line) {
       var event = JSON.parse(line);
@@ -27,19 +22,26 @@ var tapline = (function () {
     },
     // Resolves once everything written so far is in IndexedDB.
     flush: function () {
-      return new Promise(function (resolve) {
-        storage.whenIdle(resolve);
-        storage.sync();
-      });
+      return new Promise(function (resolve) { api.storage.whenIdle(resolve); });
     },
     // The game's side: store what is written now (the page may be hidden, frozen or closed
     // next), and the game has stopped.
     storeNow: function () {
-      storage.sync();
+      api.storage.syncNow();
+      api.oneTab.stored();
+    },
+    // The storage's side: a copy of the record failed (`full`: the browser's space is used up);
+    // the game tells the player with its own warning.
+    storeFailed: function (full) {
+      if (typeof _tapline_store_failed === "function") _tapline_store_failed(full ? 1 : 0);
+    },
+    // The game is stopped for good (another tab took over the player's data).
+    stopGame: function () {
+      if (typeof _tapline_stop_game === "function") _tapline_stop_game();
     },
     stopped: function (reason) {
-      // Quitting on the browser's back gesture leaves the page, as it would leave an app.
-      if (reason === 1 && api.historyPopped) history.back();
+      api.gameStopped = true;
+      if (reason === 1) api.leave();
       var texts = {
         1: "Tapline has closed. Reload the page to play again.",
         2: "The graphics were lost. Reload the page to go on playing.",
@@ -47,6 +49,16 @@ var tapline = (function () {
         4: "Tapline could not start its graphics. Reload the page to try again.",
       };
       api.showMessage(texts[reason] || "Tapline has stopped.");
+    },
+    // Quitting leaves the page, as it would leave an app: an installed app's window closes, a
+    // tab goes back past the page and its own history entry (when it has somewhere to go).
+    leave: function () {
+      try {
+        window.close();
+      } catch (error) {}
+      var armed = !!api.historyArmed;
+      var steps = armed && !api.historyPopped ? 2 : 1;
+      if (history.length >= (armed ? 3 : 2)) history.go(-steps);
     },
     // Questions to the running game (see platform/web/web_hooks.h).
     rect: function (path) { return api.ask(_tapline_hook_rect, path); },
@@ -77,113 +89,21 @@ var tapline = (function () {
       box.textContent = text;
       box.hidden = false;
     },
-  };
-
-  var storage = {
-    running: false,
-    again: false,
-    dirtyTimer: 0,
-    idle: [],
-    sync: function () {
-      var status = api.storage;
-      if (!status.persistent) return storage.settle();
-      if (storage.running) {
-        storage.again = true;
-        return;
-      }
-      storage.running = true;
-      status.pending = true;
-      FS.syncfs(false, function (error) {
-        storage.running = false;
-        if (error) {
-          // IndexedDB still holds the last whole copy; the next store tries again.
-          status.error = String(error);
-          console.warn("tapline: the player's data could not be stored: " + status.error);
-          api.showNotice("Tapline could not save your progress in this browser (is its storage full?).");
-        } else {
-          status.syncs += 1;
-        }
-        if (storage.again) {
-          storage.again = false;
-          storage.sync();
-        } else {
-          storage.settle();
-        }
-      });
-    },
-    soon: function () {
-      if (!storage.dirtyTimer)
-        storage.dirtyTimer = setTimeout(function () {
-          storage.dirtyTimer = 0;
-          storage.sync();
-        }, 1000);
-    },
-    settle: function () {
-      if (storage.running || storage.dirtyTimer) return;
-      api.storage.pending = false;
-      var waiting = storage.idle;
-      storage.idle = [];
-      waiting.forEach(function (resolve) { resolve(); });
-    },
-    whenIdle: function (resolve) {
-      storage.idle.push(resolve);
-    },
-    watch: function () {
-      var inData = function (path) { return typeof path === "string" && path.indexOf("/data/") === 0; };
-      var rename = FS.rename;
-      FS.rename = function (from, to) {
-        rename(from, to);
-        if (inData(to)) setTimeout(storage.sync, 0);
-      };
-      var write = FS.write;
-      FS.write = function (stream) {
-        var written = write.apply(null, arguments);
-        // Partial files (a download, a record being written) are stored once they are renamed.
-        if (stream && inData(stream.path) && !/\.(part|tmp)$/.test(stream.path)) {
-          api.storage.pending = true;
-          storage.soon();
-        }
-        return written;
-      };
+    hideMessage: function () {
+      var box = document.getElementById("message");
+      if (box) box.hidden = true;
     },
   };
 
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
-    // One tab at a time: two would each keep their own copy and overwrite the other's progress.
-    if (navigator.locks && navigator.locks.request) {
-      addRunDependency("tapline-one-tab");
-      navigator.locks.request("tapline-player", { ifAvailable: true }, function (lock) {
-        if (!lock) {
-          api.showMessage("Tapline is already open in another tab.");
-          return;
-        }
-        removeRunDependency("tapline-one-tab");
-        return new Promise(function () {}); // held for the page's lifetime
-      });
-    }
-
-    FS.mkdir("/data");
-    try {
-      FS.mount(IDBFS, {}, "/data");
-    } catch (error) {
-      api.storage.error = String(error);
-      api.showNotice("This browser does not keep Tapline's progress.");
-      return;
-    }
+    // The game starts once this tab holds the player's data and has read it.
     addRunDependency("tapline-storage");
-    FS.syncfs(true, function (error) {
-      if (error) {
-        api.storage.error = String(error);
-        console.warn("tapline: the player's data cannot be read (" + api.storage.error +
-                     "); this session keeps nothing");
-        api.showNotice("This browser does not keep Tapline's progress.");
-      } else {
-        api.storage.persistent = true;
-        storage.watch();
-        if (navigator.storage && navigator.storage.persist) navigator.storage.persist();
-      }
-      removeRunDependency("tapline-storage");
+    api.oneTab.claim(function () {
+      api.storage.load(function (kept) {
+        if (!kept) api.showNotice("This browser does not keep Tapline's progress.");
+        removeRunDependency("tapline-storage");
+      });
     });
   });
   return api;

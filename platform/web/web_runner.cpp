@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/display/logical_screen.h"
+#include "platform/preferences.h"
 
 namespace {
 platform::WebRunner* g_runner = nullptr; // the page's events reach the one runner
@@ -16,6 +17,16 @@ constexpr std::size_t kFrameTimesKept = 4096;
 
 extern "C" EMSCRIPTEN_KEEPALIVE void tapline_page_leaving() {
     if (g_runner) g_runner->page_leaving();
+}
+
+// The page's storage could not keep a copy of the player's files (`full`: no space left).
+extern "C" EMSCRIPTEN_KEEPALIVE void tapline_store_failed(int full) {
+    if (g_runner) g_runner->store_failed(full != 0);
+}
+
+// Another tab holds the player's data now: this one stops where it is.
+extern "C" EMSCRIPTEN_KEEPALIVE void tapline_stop_game() {
+    if (g_runner) g_runner->halt();
 }
 
 namespace platform {
@@ -231,6 +242,16 @@ void WebRunner::page_visibility(bool hidden) {
     } else {
         m_audio->resume();
     }
+}
+
+void WebRunner::store_failed(bool full) {
+    m_engine.preferences().report_late_save_problem(full ? SaveProblem::NoSpace
+                                                         : SaveProblem::Other);
+}
+
+void WebRunner::halt() {
+    stop();
+    m_audio->suspend();
 }
 
 void WebRunner::page_leaving() {

@@ -37,9 +37,9 @@ struct WebRunnerOptions {
     // The screen the game is laid out for; other shapes widen or heighten it.
     ScreenSize configured{720, 1280};
     std::string canvas = "#canvas";
-    // Device pixels per CSS pixel are capped: phones reach 3 to 4, which costs fill rate and
-    // shows little.
-    double max_pixel_ratio = 2.0;
+    // Device pixels per CSS pixel, capped at 3: text stays crisp on a phone's screen, and the
+    // 4 of a few screens would cost fill rate and show little.
+    double max_pixel_ratio = 3.0;
     // The renderer's fonts, best first (their bytes come with the page's packed files).
     std::vector<FontSource> fonts;
 };
@@ -69,6 +69,9 @@ public:
     // The page's events.
     void page_visibility(bool hidden);
     void page_leaving();
+    void store_failed(bool full);
+    // Stops the frames for good, without a quit (another tab has the player's data).
+    void halt();
     // The engine's render step.
     void paint_in_frame();
 

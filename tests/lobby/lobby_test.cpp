@@ -49,14 +49,14 @@ protected:
     }
 
     // A run of the application on the same data folder, up to the shown lobby.
-    void Start() {
+    void Start(EngineConfig config = {}) {
         app.reset();
-        app = std::make_unique<GameApp>(ScreenSize{}, "en", folder);
+        app = std::make_unique<GameApp>(ScreenSize{}, "en", folder, std::move(config));
         ASSERT_TRUE(app->RunUntilScene("Lobby"));
     }
     // Starts the lobby with the first-run tutorial out of the way.
-    void StartWithoutTutorial() {
-        Start();
+    void StartWithoutTutorial(EngineConfig config = {}) {
+        Start(std::move(config));
         if (TopPopup() == PopupType::PopupTutorialBlocker) PopupManager::Instance().Close();
     }
     // Saves as the application going to the background does, and starts a new run.
@@ -428,6 +428,28 @@ TEST_F(Lobby, CalibrationReturnsToTheLobbyAndTheBackKeyQuits) {
     SceneControlManager::Instance().LoadSceneAsync(SceneType::Lobby, LoadingType::Fade_Default, 0);
     ASSERT_TRUE(app->RunUntilScene("Lobby"));
     app->test().next_input().back_key_down = true;
+    app->step(2);
+    EXPECT_TRUE(app->engine().quit_done());
+}
+
+TEST_F(Lobby, WhereBackIsASystemGestureItOpensTheLobbyMenuWhoseQuitQuits) {
+    EngineConfig phone;
+    phone.back_asks_before_quitting = true;
+    StartWithoutTutorial(phone);
+    app->test().next_input().back_key_down = true;
+    app->step(2);
+    EXPECT_FALSE(app->engine().quit_done());
+    ASSERT_EQ(TopPopup(), PopupType::PopupLobbyMenu);
+    // A second back closes the menu, as any popup; the lobby stays.
+    app->step(kOpenFrames);
+    app->test().next_input().back_key_down = true;
+    app->step(2);
+    EXPECT_FALSE(app->engine().quit_done());
+    EXPECT_NE(TopPopup(), PopupType::PopupLobbyMenu);
+
+    app->test().next_input().back_key_down = true;
+    app->step(kOpenFrames);
+    ASSERT_TRUE(Click(std::string(kPopups) + "PopupLobbyMenu/ButtonQuit"));
     app->step(2);
     EXPECT_TRUE(app->engine().quit_done());
 }

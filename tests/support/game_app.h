@@ -16,8 +16,8 @@ namespace tapline::testing {
 class GameApp {
 public:
     explicit GameApp(platform::ScreenSize screen = {}, std::string language = "en",
-                     std::filesystem::path dataFolder = {})
-        : m_engine(screen, std::move(language), std::move(dataFolder)) {
+                     std::filesystem::path dataFolder = {}, platform::EngineConfig config = {})
+        : m_engine(screen, std::move(language), std::move(dataFolder), std::move(config)) {
         platform::install_local_services(engine());
         auto started = StartApplication(engine());
         EXPECT_TRUE(started) << (started ? "" : started.error().message);

@@ -22,13 +22,13 @@ inline std::filesystem::path make_temp_folder(const std::string& tag) {
 
 class TestEngine {
 public:
+    // `config`: the run's settings besides its folders, which are the tests' own.
     explicit TestEngine(platform::ScreenSize screen = {}, std::string language = "en",
-                        std::filesystem::path data_folder = {})
+                        std::filesystem::path data_folder = {}, platform::EngineConfig config = {})
         : m_data(data_folder.empty() ? make_temp_folder("data") : data_folder),
           m_owns_data(data_folder.empty()) {
         auto device = std::make_unique<platform::HeadlessDevice>(screen, std::move(language));
         m_device = device.get();
-        platform::EngineConfig config;
         config.assets_folder = std::filesystem::path(TAPLINE_SOURCE_DIR) / "assets";
         config.extra_asset_folders = {std::filesystem::path(TAPLINE_BINARY_DIR) / "generated"};
         config.data_folder = m_data;

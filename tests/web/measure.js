@@ -1,6 +1,8 @@
-// The browser build's figures, for the report (not a test): download sizes, page load
-// to the title and to the lobby drawn in headless chromium, and the busiest game frame's time
-// in the browser against the desktop's benchmark of the same chart.
+// The browser build's figures (a benchmark, not a test): download sizes, page load to the title
+// and to the lobby drawn in headless chromium, the first load over a phone's connection
+// (4 Mbit/s, 40 ms, through the DevTools network throttling: first drawn, title drawn, bytes
+// sent), and the busiest game frame's time in the browser against the desktop's benchmark of
+// the same chart.
 //   bash scripts/web bench [--loads=N]
 // which builds what it needs first: build-web/ with bench.html (the web_bench target, built with
 // Debian's emscripten, whose modules are found through NODE_PATH) and, for the ratio,
@@ -17,8 +19,10 @@ const site = process.env.TAPLINE_WEB_DIR || path.join(root, "build-web");
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 
 function sizes() {
-  const files = { code: ["tapline.js", "tapline.wasm"], data: ["assets.data", "assets.data.js"],
-                  music: ["music.data", "music.data.js"] };
+  // The shipped music waits in the bucket beside the songs downloaded on first play.
+  const music = fs.readdirSync(path.join(site, "bucket/Music")).filter((n) => n.endsWith(".ogg"))
+    .map((n) => path.join("bucket/Music", n));
+  const files = { code: ["tapline.js", "tapline.wasm"], data: ["assets.data", "assets.data.js"], music };
   const out = {};
   for (const [group, names] of Object.entries(files)) {
     let raw = 0, gzip = 0;
@@ -55,6 +59,35 @@ async function loadTimes(browser, url, count) {
   return { titleDrawnMs: median(title), lobbyDrawnMs: median(lobby), runs: count };
 }
 
+// A first visit over a phone's connection: when the page first drew anything (its progress
+// bar), when the title was drawn, and the bytes that came over the wire until then.
+async function throttledLoads(browser, url, count) {
+  const first = [], title = [], bytes = [];
+  for (let i = 0; i < count; ++i) {
+    const context = await browser.newContext({ viewport: { width: 360, height: 640 }, hasTouch: true, isMobile: true });
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send("Network.enable");
+    await cdp.send("Network.emulateNetworkConditions",
+                   { offline: false, latency: 40, downloadThroughput: 4e6 / 8, uploadThroughput: 4e6 / 8 });
+    let received = 0;
+    cdp.on("Network.loadingFinished", (e) => { received += e.encodedDataLength; });
+    await page.goto(url, { waitUntil: "commit" });
+    await page.waitForFunction(() => window.tapline && tapline.trace.some((e) => e.event === "scene" && e.name === "Title"),
+                               null, { timeout: 120000, polling: 20 });
+    const times = await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => {
+      const paint = performance.getEntriesByName("first-contentful-paint")[0];
+      resolve({ first: paint ? paint.startTime : null, title: performance.now() });
+    })));
+    first.push(times.first);
+    title.push(times.title);
+    bytes.push(received);
+    await context.close();
+  }
+  return { firstDrawnMs: median(first), titleDrawnMs: median(title), firstLoadMB: median(bytes) / 1e6, runs: count,
+           goals: { firstDrawnMs: 1000, titleDrawnMs: 3000, firstLoadMB: 1.5 } };
+}
+
 async function browserFrame(browser, url) {
   const page = await browser.newPage();
   await page.goto(url + "bench.html");
@@ -81,6 +114,7 @@ function nativeFrame() {
   const browser = await launch();
   try {
     report.load = await loadTimes(browser, server.url, loads);
+    report.phoneLoad = await throttledLoads(browser, server.url, loads);
     if (fs.existsSync(path.join(site, "bench.html"))) report.browserFrame = await browserFrame(browser, server.url);
   } finally {
     await browser.close();

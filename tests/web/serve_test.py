@@ -1,6 +1,7 @@
 """The page's server (web/serve.py) serves the page's files and nothing else of the build folder,
 which is a CMake tree too."""
 
+import gzip
 import http.client
 import os
 import sys
@@ -45,10 +46,10 @@ class PageServer(unittest.TestCase):
         cls.site.cleanup()
         cls.outside.cleanup()
 
-    def request(self, path, method="GET"):
+    def request(self, path, method="GET", headers=None):
         connection = http.client.HTTPConnection("127.0.0.1", self.server.server_address[1], timeout=10)
         try:
-            connection.request(method, path)
+            connection.request(method, path, headers=headers or {})
             response = connection.getresponse()
             return response.status, dict(response.getheaders()), response.read()
         finally:
@@ -71,6 +72,22 @@ class PageServer(unittest.TestCase):
                 self.assertEqual(got, body)
         status, headers, got = self.request("/tapline.wasm", "HEAD")
         self.assertEqual((status, headers["Content-Length"], got), (200, "4", b""))
+
+    def test_compresses_the_page_and_its_code_but_not_music_for_browsers_that_accept_it(self):
+        cases = [
+            ("/index.html", "gzip, deflate, br", b"<html>page</html>", True),
+            ("/tapline.wasm", "gzip", b"\0asm", True),
+            ("/tapline.wasm", "gzip;q=0", b"\0asm", False),
+            ("/tapline.wasm", None, b"\0asm", False),
+            ("/bucket/Music/Marigold%27s%20Attic.ogg", "gzip", b"OggS", False),
+        ]
+        for path, accepted, body, compressed in cases:
+            with self.subTest(path=path, accepted=accepted):
+                status, headers, got = self.request(path, headers={"Accept-Encoding": accepted} if accepted else {})
+                self.assertEqual(status, 200)
+                self.assertEqual(headers.get("Content-Encoding"), "gzip" if compressed else None)
+                self.assertEqual(headers["Content-Length"], str(len(got)))
+                self.assertEqual(gzip.decompress(got) if compressed else got, body)
 
     def test_refuses_everything_else_without_a_listing(self):
         for path in [

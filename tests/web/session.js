@@ -38,9 +38,10 @@ async function serve({ isolated = false } = {}) {
   return { url: `http://127.0.0.1:${port}/`, stop: () => server.kill() };
 }
 
-async function launch() {
+// `args`: more of chromium's switches.
+async function launch({ args: more = [] } = {}) {
   // The browser's own rule on sound stands: it starts from the page's first gesture.
-  const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader"];
+  const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", ...more];
   // Chromium refuses to run as root with its sandbox on.
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   return chromium.launch({ executablePath: process.env.CHROMIUM || "/usr/bin/chromium", headless: true, args });
@@ -89,9 +90,11 @@ class GamePage {
       for (let i = start; i < trace.length; ++i)
         if (Object.keys(want).every((k) => trace[i][k] === want[k])) return i;
       return false;
-    }, [fields, from], { timeout, polling: 50 }).catch((error) => {
+    }, [fields, from], { timeout, polling: 50 }).catch(async (error) => {
+      const last = await this.page.evaluate(() => tapline.trace.slice(-12)).catch(() => []);
       throw new Error(`no ${JSON.stringify(fields)} in the trace: ${error.message}\n` +
-                      this.logs.slice(-20).join("\n"));
+                      this.logs.slice(-20).join("\n") + "\nthe trace ends with:\n" +
+                      last.map((e) => JSON.stringify(e)).join("\n"));
     });
     return handle.jsonValue();
   }
