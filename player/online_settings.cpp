@@ -14,6 +14,16 @@ platform::Status Refuse(std::string what) {
     return platform::Error{std::move(what)};
 }
 
+// A loopback host, with or without its port.
+bool IsThisMachine(std::string_view host) {
+    std::string_view name = host;
+    if (!name.empty() && name.front() == '[')
+        name = name.substr(0, name.find(']') + 1);
+    else
+        name = name.substr(0, name.find(':'));
+    return name == "localhost" || name == "[::1]" || name.substr(0, 4) == "127.";
+}
+
 } // namespace
 
 platform::Status CheckOnlineName(std::string_view name) {
@@ -47,5 +57,8 @@ platform::Status CheckOnlineServer(std::string_view address) {
         if (!allowed)
             return Refuse(std::string("an address holds no spaces, queries or user names"));
     }
+    // The device key travels in every request: in the clear only to this machine.
+    if (address.substr(0, 7) == "http://" && !IsThisMachine(host))
+        return Refuse(std::string("an address on another machine starts with https://"));
     return platform::Ok{};
 }

@@ -41,9 +41,10 @@ void PopupOptions::OnPopupShow() {
     Popup::OnPopupShow();
     SetText(textKeyMessage, "");
     if (platform::Object* rows = keyRows.get()) rows->set_active(engine().device().has_keyboard());
-    if (platform::Object* button = buttonSoundDelay.get())
-        button->set_active(engine().active_scene() &&
-                           engine().active_scene()->name() != SceneTypeName(SceneType::Game));
+    const bool inGame = !engine().active_scene() ||
+                        engine().active_scene()->name() == SceneTypeName(SceneType::Game);
+    if (platform::Object* button = buttonSoundDelay.get()) button->set_active(!inGame);
+    if (platform::Object* button = buttonOnline.get()) button->set_active(!inGame);
     Refresh();
 }
 
@@ -116,6 +117,10 @@ void PopupOptions::NextSlideKeys() {
 void PopupOptions::GoToSoundDelay() {
     PlayerDataManager::Instance().SaveUserData();
     if (openSoundDelay) openSoundDelay();
+}
+
+void PopupOptions::OpenOnline() {
+    if (openOnline) openOnline();
 }
 
 void PopupOptions::Refresh() {

@@ -26,6 +26,9 @@ public:
     platform::Handle<platform::Object> buttonSoundDelay;
     // Leaves for the calibration (the lobby's way there).
     std::function<void()> openSoundDelay;
+    // The online name and server (the lobby's popup): hidden in the game scene likewise.
+    platform::Handle<platform::Object> buttonOnline;
+    std::function<void()> openOnline;
 
     void OnPopupShow() override;
     void OnPopupClose() override;
@@ -48,6 +51,7 @@ public:
     // Tries `keys` as the new bindings; answers the refusal, empty when they were taken.
     std::string TryKeys(const PlayerOptions& keys);
     void GoToSoundDelay();
+    void OpenOnline();
 
 private:
     static PlayerOptions& Options();

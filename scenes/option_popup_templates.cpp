@@ -3,6 +3,7 @@
 //   PopupOptions/MusicVolume/ButtonDown, .../ButtonUp (likewise EffectVolume, ScrollSpeed,
 //   EasyScrollSpeed), PopupOptions/HitSound/ButtonValue, PopupOptions/HitErrorBar/ButtonValue,
 //   PopupOptions/Keys/ButtonTap, PopupOptions/Keys/ButtonSlide, PopupOptions/ButtonSoundDelay,
+//   PopupOptions/ButtonOnline,
 //   PopupOptions/ButtonClose
 //   PopupPractice/Rate/ButtonDown, PopupPractice/Rate/ButtonUp, PopupPractice/Loop/ButtonValue,
 //   PopupPractice/Ramp/ButtonValue, PopupPractice/ButtonStart, PopupPractice/ButtonClose
@@ -107,13 +108,19 @@ void BuildOptions(Object& root) {
     popup.textKeyMessage = &Label(keys, "TextMessage", {0.5f, 0}, {0, 10}, {600, 40}, "", 24);
     popup.keyRows = &keys;
 
-    // Room below for another row (an online opt-in).
-    platform::Button& delay = kit::Button(root, "ButtonSoundDelay", {0.5f, 0.16f}, {0, 0},
-                                          {380, 80}, "Lobby_Calibration");
+    platform::Button& delay = kit::Button(root, "ButtonSoundDelay", {0.5f, 0.16f}, {-120, 0},
+                                          {340, 80}, "Lobby_Calibration");
     delay.on_click.add(kit::Call(popup, &PopupOptions::GoToSoundDelay));
     popup.buttonSoundDelay = &delay.object();
     popup.openSoundDelay = [] {
         if (LobbyManager::HasInstance()) LobbyManager::Instance().GoToSyncRhythm();
+    };
+    platform::Button& online =
+        kit::Button(root, "ButtonOnline", {0.5f, 0.16f}, {190, 0}, {220, 80}, "Lobby_Online");
+    online.on_click.add(kit::Call(popup, &PopupOptions::OpenOnline));
+    popup.buttonOnline = &online.object();
+    popup.openOnline = [] {
+        if (LobbyManager::HasInstance()) LobbyManager::Instance().OpenOnline();
     };
     kit::Button(root, "ButtonClose", {0.5f, 0.055f}, {0, 0}, {240, 76}, "Common_Close")
         .on_click.add(kit::Call<Popup>(popup, &Popup::OnPopupClose));

@@ -432,6 +432,16 @@ TEST_F(Lobby, CalibrationReturnsToTheLobbyAndTheBackKeyQuits) {
     EXPECT_TRUE(app->engine().quit_done());
 }
 
+TEST_F(Lobby, TheOptionsLeadToTheOnlineSettingsOverThem) {
+    StartWithoutTutorial();
+    ASSERT_TRUE(Click("Canvas/Lobby/ButtonOptions"));
+    app->step(kOpenFrames);
+    ASSERT_EQ(TopPopup(), PopupType::PopupOptions);
+    ASSERT_TRUE(Click(std::string(kPopups) + "PopupOptions/ButtonOnline"));
+    app->step(kOpenFrames);
+    EXPECT_EQ(TopPopup(), PopupType::PopupOnline);
+}
+
 TEST_F(Lobby, WhereBackIsASystemGestureItOpensTheLobbyMenuWhoseQuitQuits) {
     EngineConfig phone;
     phone.back_asks_before_quitting = true;

@@ -288,6 +288,10 @@ TEST(OnlineSettings, NamesAndAddressesThePlayerMayGive) {
              Case{"älice", "http://user@example.org", false, false},
              Case{"abcdefghijklmnopqrstuvwxy", "http://example.org/?q=1", false, false},
              Case{"abc", "http://:8765", true, false},
+             // The key would cross a network in the clear.
+             Case{"abc", "http://192.168.1.20:8765", true, false},
+             Case{"abc", "http://localhost:8765/", true, true},
+             Case{"abc", "http://[::1]:8765", true, true},
          }) {
         SCOPED_TRACE(std::string(c.name) + " " + c.server);
         EXPECT_EQ(CheckOnlineName(c.name).ok(), c.nameOk);
