@@ -424,12 +424,14 @@ TEST(Window, PlaysInARealWindowWithRealInput) {
                popups + "/PopupGameMenu/ButtonResume " + popups + "/PopupGameMenu/ButtonLobby " +
                popups +
                "/PopupGameMenu/TextKeys\n"
+               // More steps than the window may leave undrawn when it runs behind (10), as a
+               // slow build on a busy machine does after a resize.
                "x-resize 800 450\n"
-               "frames 5\n"
+               "frames 12\n"
                "expect-drawn " +
                popups + "/PopupGameMenu/ButtonResume\n" +
                "x-resize 450 800\n"
-               "frames 5\n"
+               "frames 12\n"
                "expect-drawn " +
                popups + "/PopupGameMenu/ButtonResume\n";
 
