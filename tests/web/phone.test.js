@@ -145,11 +145,11 @@ async function fullQuota(own) {
   await game.page.evaluate(() => tapline.flush());
   const state = await game.page.evaluate(() => tapline.state.storage);
   assert.deepEqual(state.songsNotKept, [`/data/Music/${song}.ogg`], "the song did not fit");
-  // The browser may count the song's refused write for a while (seconds on a busy machine); the
-  // next copies store it.
+  // The browser may count the song's refused write for a while (its quota usage is refreshed
+  // lazily: tens of seconds on a busy machine); the next copies store it.
   await writeRecord(game, 55);
   let error = "not tried";
-  for (let tries = 0; tries < 60 && error !== null; ++tries) {
+  for (let tries = 0; tries < 180 && error !== null; ++tries) {
     await game.page.waitForTimeout(tries ? 500 : 0);
     error = await game.page.evaluate(() => tapline.flush().then(() => tapline.state.storage.error));
   }
