@@ -32,13 +32,6 @@ void ForbidOutsideClose(Popup& popup) {
     popup.useBackBlockClose = false;
 }
 
-void Panel(Object& root, Vec2 size) {
-    platform::RectTransform& rect = platform::rect_transform(root);
-    rect.set_anchors({0.5f, 0.5f}, {0.5f, 0.5f});
-    rect.set_size_delta(size);
-    kit::AddImage(root, {0.12f, 0.13f, 0.22f, 1}, "popup_panel");
-}
-
 platform::Text& Label(Object& parent, const std::string& name, Vec2 anchor, Vec2 size,
                       const std::string& key, int fontSize, const std::string& text = "") {
     Object& object = kit::Element(parent, name, anchor, {0, 0}, size);
@@ -89,7 +82,7 @@ void BuildNoteTutorial(Object& root) {
 }
 
 void BuildGameMenu(Object& root) {
-    Panel(root, {600, 900});
+    kit::PopupPanel(root, {600, 900});
     auto& popup = root.add_component<PopupGameMenu>();
     Label(root, "TextTitle", {0.5f, 0.9f}, {520, 80}, "Popup_GameMenu_Title", 48);
     kit::Button(root, "ButtonResume", {0.5f, 0.74f}, {0, 0}, {380, 100}, "Popup_GameMenu_Resume")
@@ -109,7 +102,7 @@ void BuildGameMenu(Object& root) {
 }
 
 void BuildGameOver(Object& root) {
-    Panel(root, {600, 760});
+    kit::PopupPanel(root, {600, 760});
     auto& popup = root.add_component<PopupGameOver>();
     ForbidOutsideClose(popup);
     Label(root, "TextTitle", {0.5f, 0.88f}, {520, 80}, "Popup_GameOver_Title", 52);
@@ -243,7 +236,7 @@ void BuildJudgementCounts(Object& parent, PopupGameResult& popup) {
 }
 
 void BuildGameResult(Object& root) {
-    Panel(root, {640, 1080});
+    kit::PopupPanel(root, {640, 1080});
     auto& popup = root.add_component<PopupGameResult>();
     ForbidOutsideClose(popup);
     Label(root, "TextTitle", {0.5f, 0.94f}, {560, 70}, "Popup_Result_Title", 48);

@@ -31,13 +31,6 @@ using platform::Vec2;
 
 namespace {
 
-void Panel(Object& root, Vec2 size) {
-    platform::RectTransform& rect = platform::rect_transform(root);
-    rect.set_anchors({0.5f, 0.5f}, {0.5f, 0.5f});
-    rect.set_size_delta(size);
-    kit::AddImage(root, {0.12f, 0.13f, 0.22f, 1}, "popup_panel");
-}
-
 void Title(Object& root, const std::string& name, float anchorY, Vec2 size, int fontSize,
            const std::string& key) {
     Object& label = kit::Element(root, name, {0.5f, anchorY}, {0, 0}, size);
@@ -103,7 +96,7 @@ void BuildTutorialBlocker(Object& root) {
 }
 
 void BuildRateUs(Object& root) {
-    Panel(root, {600, 460});
+    kit::PopupPanel(root, {600, 460});
     auto& popup = root.add_component<PopupRateUs>();
     Title(root, "Title", 0.84f, {540, 70}, 40, "Popup_RateUs_Title");
     Title(root, "Message", 0.6f, {540, 110}, 32, "Popup_RateUs_Message");
@@ -113,7 +106,7 @@ void BuildRateUs(Object& root) {
 }
 
 void BuildShop(Object& root) {
-    Panel(root, {600, 480});
+    kit::PopupPanel(root, {600, 480});
     auto& popup = root.add_component<PopupShop>();
     Title(root, "Title", 0.85f, {540, 70}, 44, "Popup_Shop_Title");
     // What one video gives.
@@ -125,7 +118,7 @@ void BuildShop(Object& root) {
 }
 
 void BuildLobbyMenu(Object& root) {
-    Panel(root, {600, 560});
+    kit::PopupPanel(root, {600, 560});
     auto& popup = root.add_component<PopupLobbyMenu>();
     Title(root, "Title", 0.87f, {540, 70}, 44, "Popup_LobbyMenu_Title");
     kit::Button(root, "ButtonSyncRhythm", {0.5f, 0.62f}, {0, 0}, {400, 90}, "Lobby_Calibration")
@@ -136,7 +129,7 @@ void BuildLobbyMenu(Object& root) {
 }
 
 void BuildUnlockSong(Object& root) {
-    Panel(root, {600, 560});
+    kit::PopupPanel(root, {600, 560});
     auto& popup = root.add_component<PopupUnlockSong>();
     Title(root, "Title", 0.87f, {540, 70}, 40, "Popup_UnlockSong_Title");
     Object& title = kit::Element(root, "TextSongTitle", {0.5f, 0.72f}, {0, 0}, {540, 60});
@@ -152,7 +145,7 @@ void BuildUnlockSong(Object& root) {
 }
 
 void BuildRemoveSong(Object& root) {
-    Panel(root, {600, 460});
+    kit::PopupPanel(root, {600, 460});
     auto& popup = root.add_component<PopupRemoveSong>();
     Object& message = kit::Element(root, "Message", {0.5f, 0.66f}, {0, 0}, {540, 180});
     popup.textMessage = &kit::AddText(message, "", 32);
@@ -175,7 +168,7 @@ platform::Text& FieldButton(Object& root, const std::string& name, float anchorY
 }
 
 void BuildOnline(Object& root) {
-    Panel(root, {600, 720});
+    kit::PopupPanel(root, {600, 720});
     auto& popup = root.add_component<PopupOnline>();
     Title(root, "Title", 0.91f, {540, 70}, 44, "Popup_Online_Title");
     Title(root, "Hint", 0.81f, {540, 80}, 24, "Popup_Online_Hint");
@@ -191,7 +184,7 @@ void BuildOnline(Object& root) {
 }
 
 void BuildLeaderboard(Object& root) {
-    Panel(root, {620, 900});
+    kit::PopupPanel(root, {620, 900});
     auto& popup = root.add_component<PopupLeaderboard>();
     Title(root, "Title", 0.94f, {560, 60}, 40, "Popup_Leaderboard_Title");
     Object& song = kit::Element(root, "TextSongTitle", {0.5f, 0.88f}, {0, 0}, {560, 50});

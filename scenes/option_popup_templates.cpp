@@ -20,13 +20,6 @@ using platform::Vec2;
 
 namespace {
 
-void Panel(Object& root, Vec2 size) {
-    platform::RectTransform& rect = platform::rect_transform(root);
-    rect.set_anchors({0.5f, 0.5f}, {0.5f, 0.5f});
-    rect.set_size_delta(size);
-    kit::AddImage(root, {0.12f, 0.13f, 0.22f, 1}, "popup_panel");
-}
-
 platform::Text& Label(Object& parent, const std::string& name, Vec2 anchor, Vec2 position,
                       Vec2 size, const std::string& key, int fontSize,
                       platform::TextAlignment alignment = platform::TextAlignment::MiddleCenter) {
@@ -69,7 +62,7 @@ void OnClick(platform::Button* button, P& popup, void (P::*method)()) {
 }
 
 void BuildOptions(Object& root) {
-    Panel(root, {660, 1120});
+    kit::PopupPanel(root, {660, 1120});
     auto& popup = root.add_component<PopupOptions>();
     Label(root, "TextTitle", {0.5f, 0.95f}, {0, 0}, {560, 70}, "Options_Title", 44);
 
@@ -139,7 +132,7 @@ platform::Slider& Scrubber(Object& parent, const std::string& name, float anchor
 }
 
 void BuildPractice(Object& root) {
-    Panel(root, {660, 900});
+    kit::PopupPanel(root, {660, 900});
     auto& popup = root.add_component<PopupPractice>();
     Label(root, "TextTitle", {0.5f, 0.93f}, {0, 0}, {560, 70}, "Practice_Title", 44);
 

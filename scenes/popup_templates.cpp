@@ -9,17 +9,8 @@ using platform::Object;
 
 namespace {
 
-// A centred panel of `size` with a title label; answers the panel's object.
-Object& Panel(Object& root, platform::Vec2 size) {
-    platform::RectTransform& rect = platform::rect_transform(root);
-    rect.set_anchors({0.5f, 0.5f}, {0.5f, 0.5f});
-    rect.set_size_delta(size);
-    kit::AddImage(root, {0.12f, 0.13f, 0.22f, 1}, "popup_panel");
-    return root;
-}
-
 void BuildPopupWarning(Object& root) {
-    Panel(root, {600, 420});
+    kit::PopupPanel(root, {600, 420});
     auto& popup = root.add_component<PopupWarning>();
     // A warning stands over whatever asked for it (a revive offer, the shop) without ending
     // that popup's countdown or animation.

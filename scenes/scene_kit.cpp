@@ -43,6 +43,13 @@ platform::Image& AddImage(Object& object, Color color, const std::string& sprite
     return image;
 }
 
+void PopupPanel(Object& root, Vec2 size) {
+    platform::RectTransform& rect = platform::rect_transform(root);
+    rect.set_anchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    rect.set_size_delta(size);
+    AddImage(root, {0.12f, 0.13f, 0.22f, 1}, "popup_panel");
+}
+
 platform::Text& AddText(Object& object, const std::string& text, int fontSize,
                         platform::TextAlignment alignment) {
     auto& label = object.add_component<platform::Text>();

@@ -26,6 +26,8 @@ Object& Element(Object& parent, const std::string& name, Vec2 anchor, Vec2 posit
 // A child element stretched over its parent.
 Object& FullScreen(Object& parent, const std::string& name);
 platform::Image& AddImage(Object& object, Color color, const std::string& sprite = "");
+// Makes `root` a popup's centred panel of `size`.
+void PopupPanel(Object& root, Vec2 size);
 platform::Text& AddText(Object& object, const std::string& text, int fontSize,
                         platform::TextAlignment alignment = platform::TextAlignment::MiddleCenter);
 // A labelled button; `key` localises the label on its first frame (empty: `label` as given).
